@@ -1,0 +1,60 @@
+// Line input: asking a question (prompt, "? ") and the line editor that reads
+// the typed answer into the AnswerLine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "console/stringValues.h"
+#include "platform/platform.h"
+
+namespace daycount {
+
+class ConsoleOutput;
+class Termination;
+
+struct QuestionDescriptor {
+  static constexpr std::uint16_t noPrompt = 0xFFFF;
+  std::uint16_t prompt = noPrompt;  // position of the prompt's constant
+  bool noLineEnd = false;
+  bool noQuestionMark = false;
+  std::uint8_t itemCount = 0;  // items minus 1 (6 bits)
+  std::uint8_t itemKinds = 0;  // one item: 00h a string, 40h a number
+};
+
+inline constexpr std::uint8_t stringItem = 0x00;
+inline constexpr std::uint8_t numberItem = 0x40;
+
+struct AnswerLine {
+  static constexpr std::uint16_t maximumLength = 255;
+  std::array<std::uint8_t, 256> bytes{};
+  std::uint16_t length = 0;
+  std::uint16_t readPosition = 0;
+  std::uint16_t remaining = 0;
+};
+
+class LineInput {
+ public:
+  LineInput(ConsoleOutput& console, platform::Platform& host, StringConstantTable constants,
+            Termination& termination)
+      : console_(console), host_(host), constants_(constants), termination_(termination) {}
+
+  void beginInput(const QuestionDescriptor& question);
+  void readLine();
+  // The next key; at the end of input the program ends as at its normal end.
+  platform::Key readKey();
+
+  AnswerLine& answer() { return answer_; }
+
+ private:
+  void eraseLastCharacter();
+  void moveCursorBack();
+
+  ConsoleOutput& console_;
+  platform::Platform& host_;
+  StringConstantTable constants_;
+  Termination& termination_;
+  AnswerLine answer_;
+};
+
+}  // namespace daycount

@@ -1,0 +1,38 @@
+// Number formatting: the one format of every number the program shows (a sign
+// position, at most seven significant digits, a trailing blank), and the
+// scaling by powers of ten that number input shares.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "runtime/extendedReal.h"
+
+namespace daycount {
+
+class ArithmeticUnit;
+class ConsoleOutput;
+class RuntimeErrors;
+
+struct DecimalImage {
+  std::array<std::uint8_t, 19> digits{};  // P ASCII digits and a zero byte
+  std::int16_t exponent = 0;              // value = 0.d1d2...dP x 10^exponent
+  bool negative = false;
+  bool notFinite = false;
+};
+
+inline constexpr std::size_t numberTextBytes = 14;
+
+// value x 10^power, in the unit's arithmetic under the control word in force.
+ExtendedReal scaleByPowerOfTen(ArithmeticUnit& unit, ExtendedReal value, std::int16_t power);
+DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCount);
+// The text of the value, or nullopt for an infinity or a NaN.
+std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal value,
+                                         std::span<std::uint8_t, numberTextBytes> text);
+// Raises error 6 for a value that is not finite, writing nothing.
+void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& errors,
+                 ExtendedReal value);
+
+}  // namespace daycount

@@ -1,0 +1,114 @@
+// The part of the PC that every host shares: the adapters' text buffers, the
+// BIOS data area, the status and mode-control ports, the video BIOS answers and
+// the program's memory block. The hosts (in-memory, pipe, terminal) derive from
+// it and add where keys come from and how the grid reaches the user.
+//
+// What it answers, as a host must (see the README's host notes): DOS 3.30, an
+// 80286-or-later processor, a coprocessor where the host has hardware 80-bit
+// arithmetic, the start mode with page 0 and the cursor at the top-left corner
+// with shape 0607h, no EGA, a VGA with a colour display, no COMPAQ ROM, and a
+// status port whose retrace bit toggles on every read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace daycount::platform {
+
+inline constexpr std::size_t textBufferBytes = 32768;
+
+struct MachineAnswers {
+  DosVersion dos{3, 30};
+  ProcessorClass processor = ProcessorClass::i80286OrLater;
+  bool coprocessorInstalled = false;  // the equipment list's bit 1
+  bool coprocessorProbe = false;      // what the 8086-class probe finds
+  std::uint8_t startMode = 3;
+  CursorInfo startCursor{0, 0, 0x0607};
+  EgaInformation ega{};                        // no EGA answers
+  DisplayCombination combination{0x1A, 0x08};  // a VGA with a colour display
+  std::array<std::uint8_t, 6> romIdentification{'I', 'B', 'M', ' ', 'P', 'C'};
+  std::uint32_t memoryKib = 640;  // the program's memory block
+};
+
+class PcMachine : public Platform {
+ public:
+  explicit PcMachine(const MachineAnswers& answers, std::vector<std::string> environment);
+
+  DosVersion dosVersion() override { return answers_.dos; }
+  std::uint16_t largestMemoryBlockParagraphs() override;
+  std::span<std::uint8_t> memoryBlock() override { return memory_; }
+  const std::vector<std::string>& environment() override { return environment_; }
+
+  ProcessorClass processorClass() override { return answers_.processor; }
+  std::uint16_t equipmentList() override;
+  bool probeCoprocessor() override { return answers_.coprocessorProbe; }
+
+  VideoModeInfo currentVideoMode() override;
+  CursorInfo cursor(std::uint8_t page) override;
+  void setCursorShape(std::uint16_t shape) override;
+  void setCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column) override;
+  void setVideoMode(std::uint8_t mode) override;
+  void setPalette(const std::array<std::uint8_t, 17>& registers) override;
+  EgaInformation egaInformation() override { return answers_.ega; }
+  DisplayCombination displayCombination() override { return answers_.combination; }
+
+  void storeCells(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
+                  std::uint16_t count, std::uint8_t attribute) override;
+  void fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                 std::uint8_t character, std::uint8_t attribute) override;
+  void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                 std::uint16_t count) override;
+
+  std::uint8_t readPort(std::uint16_t port) override;
+  void writePort(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t readBiosByte(std::uint16_t offset) override { return bios_[offset & 0xFF]; }
+  void writeBiosByte(std::uint16_t offset, std::uint8_t value) override {
+    bios_[offset & 0xFF] = value;
+  }
+  void readRom(std::uint32_t address, std::span<std::uint8_t> into) override;
+
+  void installHandlers() override {}
+  void restoreHandlers() override {}
+
+  // ---- what the user would see (for hosts and tests) -----------------------
+  std::uint8_t mode() const { return mode_; }
+  std::uint8_t columns() const;
+  std::uint8_t rows() const { return 25; }
+  std::uint16_t displaySegment() const;
+  // Row and column from 1, on the start page.
+  std::uint8_t cellCharacter(int row, int column) const;
+  std::uint8_t cellAttribute(int row, int column) const;
+  // The cursor where the BIOS data area holds it (from 1), and its visibility.
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool cursorVisible() const;
+  std::uint16_t cursorShape() const;
+  const std::array<std::uint8_t, 17>& palette() const { return palette_; }
+  int paletteWrites() const { return paletteWrites_; }
+  const std::vector<std::uint8_t>& modeControlWrites() const { return modeControlWrites_; }
+  int statusPortReads() const { return statusReads_; }
+
+ protected:
+  const std::uint8_t* textBuffer(std::uint16_t segment) const;
+  std::uint8_t* textBuffer(std::uint16_t segment);
+
+ private:
+  MachineAnswers answers_;
+  std::vector<std::string> environment_;
+  std::vector<std::uint8_t> memory_;
+  std::vector<std::uint8_t> colourBuffer_;
+  std::vector<std::uint8_t> monochromeBuffer_;
+  std::array<std::uint8_t, 256> bios_{};
+  std::array<std::uint8_t, 17> palette_{};
+  std::vector<std::uint8_t> modeControlWrites_;
+  std::uint8_t mode_;
+  std::uint8_t status_ = 0;
+  int paletteWrites_ = 0;
+  int statusReads_ = 0;
+};
+
+}  // namespace daycount::platform

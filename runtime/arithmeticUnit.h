@@ -1,0 +1,66 @@
+// The program's arithmetic unit: the model (hardware or software) under the
+// program's control words, with the fault handler that turns an unmasked
+// exception into pendingArithmeticError, and the operations the program body
+// and its services evaluate expressions with.
+//
+// A fault is recorded the moment the operation that raised it returns: the
+// code follows from the kind of instruction (the 8087's escape groups), the
+// first fault wins, and the unit is reset. checkArithmetic reports it.
+#pragma once
+
+#include "runtime/extendedReal.h"
+#include "runtime/workArea.h"
+
+namespace daycount {
+
+class RuntimeErrors;
+
+// What kind of instruction an operation is, for the code of its fault.
+enum class InstructionKind : std::uint8_t {
+  arithmetic,     // add, subtract, multiply, compare (escape D8, DA, DC, DE)
+  division,       // divide or reversed divide
+  loadStore,      // loads, stores, rounding, control (D9, DB, DD, DF)
+  integerStore,   // store to a 16- or 32-bit integer
+};
+
+class ArithmeticUnit {
+ public:
+  ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
+      : model_(model), work_(work), errors_(errors) {}
+
+  // Start-up: the fixed parts ORed with the reserved bits of the unit's own
+  // initial control word (masked with E040h).
+  void prepareControlWords(std::uint16_t reservedBits);
+  // Empty unit, exceptions cleared, controlWordDefault loaded.
+  void resetArithmetic();
+
+  ExtendedReal load(SingleReal variable);
+  ExtendedReal constant(std::int64_t value);
+  ExtendedReal add(ExtendedReal a, ExtendedReal b);
+  ExtendedReal subtract(ExtendedReal a, ExtendedReal b);
+  ExtendedReal multiply(ExtendedReal a, ExtendedReal b);
+  ExtendedReal divide(ExtendedReal a, ExtendedReal b);
+  ExtendedReal negate(ExtendedReal a);
+  ExtendedReal roundToInteger(ExtendedReal a);
+  RealOrder compare(ExtendedReal a, ExtendedReal b);
+  // The greatest integer not above a: controlWordFloor, round, default again.
+  ExtendedReal intFloor(ExtendedReal a);
+  // The rounding store into a SingleReal variable.
+  SingleReal store(ExtendedReal a);
+  // The top value against a variable, top value first.
+  RealOrder compareReals(ExtendedReal top, SingleReal variable);
+  // Reports a pending fault through raiseError (code 0); else nothing.
+  void checkArithmetic();
+
+  ExtendedModel& model() { return model_; }
+  const ControlWords& controlWords() const { return work_.controlWords; }
+
+ private:
+  void noteFaults(InstructionKind kind);
+
+  ExtendedModel& model_;
+  WorkArea& work_;
+  RuntimeErrors& errors_;
+};
+
+}  // namespace daycount

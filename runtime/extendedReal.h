@@ -1,0 +1,104 @@
+// The two number formats of the program and the arithmetic model that works on
+// them.
+//
+// SingleReal is IEEE 754 binary32, the type of every numeric variable.
+// ExtendedReal is the 80-bit extended format of the 8087 family: sign bit,
+// 15-bit biased exponent (bias 16383), 64-bit significand with an explicit
+// integer bit. Every expression is evaluated in it.
+//
+// ExtendedModel is the arithmetic unit itself, bit for bit: the hardware's
+// 80-bit `long double` under explicit control words on x86, or an exact
+// software model anywhere else. A model never traps: it delivers the result
+// that the 8087 gives with the exception masked, and raises the exception's
+// sticky flag. Which flags count as faults (the control word's unmasked ones),
+// and what code a fault gets, is decided one level up, in ArithmeticUnit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace daycount {
+
+using SingleReal = float;
+static_assert(std::numeric_limits<SingleReal>::is_iec559 && sizeof(SingleReal) == 4,
+              "SingleReal must be IEEE 754 binary32");
+
+struct ExtendedReal {
+  std::uint64_t significand = 0;   // bit 63 is the explicit integer bit
+  std::uint16_t signExponent = 0;  // bit 15 sign, bits 0-14 biased exponent
+
+  constexpr bool negative() const { return (signExponent & 0x8000) != 0; }
+  constexpr std::uint16_t biasedExponent() const { return signExponent & 0x7FFF; }
+  friend constexpr bool operator==(const ExtendedReal&, const ExtendedReal&) = default;
+};
+
+inline constexpr std::uint16_t extendedExponentBias = 16383;
+
+// Status and mask bits, as in the 8087's status word and control word.
+namespace ArithmeticFlag {
+inline constexpr std::uint16_t invalid = 0x01;
+inline constexpr std::uint16_t denormal = 0x02;
+inline constexpr std::uint16_t zeroDivide = 0x04;
+inline constexpr std::uint16_t overflow = 0x08;
+inline constexpr std::uint16_t underflow = 0x10;
+inline constexpr std::uint16_t precision = 0x20;
+inline constexpr std::uint16_t all = 0x3F;
+}  // namespace ArithmeticFlag
+
+// Control word fields (bits 10-11 rounding, bits 8-9 precision).
+namespace ControlWordField {
+inline constexpr std::uint16_t roundingMask = 0x0C00;
+inline constexpr std::uint16_t roundNearest = 0x0000;
+inline constexpr std::uint16_t roundDown = 0x0400;
+inline constexpr std::uint16_t roundUp = 0x0800;
+inline constexpr std::uint16_t roundTowardZero = 0x0C00;
+inline constexpr std::uint16_t precisionMask = 0x0300;
+inline constexpr std::uint16_t precision64 = 0x0300;
+}  // namespace ControlWordField
+
+enum class RealOrder : std::uint8_t { greater, less, equal, unordered };
+
+// An 18-digit packed decimal integer as the 8087 stores it: bytes 0 to 8 hold
+// two digits each, least significant byte first (low nibble the lower digit);
+// byte 9 holds the sign in bit 7.
+using PackedDecimal = std::array<std::uint8_t, 10>;
+
+class ExtendedModel {
+ public:
+  virtual ~ExtendedModel() = default;
+
+  // The control word in force: rounding (bits 10-11) and the six masks. The
+  // precision field is always 64 bits in this program.
+  virtual void setControlWord(std::uint16_t word) = 0;
+  virtual std::uint16_t controlWord() const = 0;
+  // The sticky exception flags raised since they were last cleared.
+  virtual std::uint16_t exceptionFlags() const = 0;
+  virtual void clearExceptions() = 0;
+
+  // Loads: exact (a signalling NaN loaded from binary32 raises invalid and is
+  // quieted, a binary32 denormal raises denormal).
+  virtual ExtendedReal loadSingle(SingleReal value) = 0;
+  virtual ExtendedReal loadInteger(std::int64_t value) = 0;
+
+  // Arithmetic, rounded to the 64-bit significand under the control word.
+  virtual ExtendedReal add(ExtendedReal a, ExtendedReal b) = 0;
+  virtual ExtendedReal subtract(ExtendedReal a, ExtendedReal b) = 0;
+  virtual ExtendedReal multiply(ExtendedReal a, ExtendedReal b) = 0;
+  virtual ExtendedReal divide(ExtendedReal a, ExtendedReal b) = 0;
+  virtual ExtendedReal negate(ExtendedReal a) = 0;       // exact, no flags
+  virtual ExtendedReal absolute(ExtendedReal a) = 0;     // exact, no flags
+  // Round to an integer under the control word's rounding (frndint).
+  virtual ExtendedReal roundToInteger(ExtendedReal a) = 0;
+  // Comparison (fcom): a NaN operand raises invalid and gives unordered.
+  virtual RealOrder compare(ExtendedReal a, ExtendedReal b) = 0;
+
+  // Stores.
+  virtual SingleReal storeSingle(ExtendedReal a) = 0;  // rounded under the control word
+  // Rounded to an integer under the control word (fbstp); a value of 18 digits
+  // or more, an infinity or a NaN raises invalid and stores the packed decimal
+  // indefinite, as the 8087 does with invalid masked.
+  virtual PackedDecimal storePackedDecimal(ExtendedReal a) = 0;
+};
+
+}  // namespace daycount
