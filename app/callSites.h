@@ -1,0 +1,123 @@
+// The fixed positions of the program body's call sites: the return point of
+// each call that can fail, counted in bytes from the start of the program
+// body's code. A run-time error reports the byte before it ("at pgm-ctr:").
+// These numbers are part of what users see: never renumber a site; a new one
+// takes a new number above the last.
+//
+// A named site that stands for a statement of several calls (a text written:
+// loadConstant then writeText; a number asked: its store, two range checks and
+// the rejection) owns the positions site + k x siteStep, one per call.
+#pragma once
+
+#include <cstdint>
+
+namespace daycount {
+
+inline constexpr std::uint16_t siteStep = 5;  // a far call is five bytes
+
+enum class Site : std::uint16_t {
+  programStart = 38,
+  title = 47,
+  introductionFirst = 61,
+  introductionSecond = 75,
+  calendarAnswer = 89,
+  calendarIsUpperJ = 103,
+  calendarIsLowerJ = 117,
+  calendarIsUpperG = 131,
+  calendarIsLowerG = 145,
+  calendarRejection = 159,
+  dayAnswer = 173,
+  monthAnswer = 202,
+  yearAnswer = 231,
+  eraAnswer = 260,
+  eraIsUpperAD = 274,
+  eraIsLowerAD = 288,
+  eraIsUpperBC = 302,
+  eraIsLowerBC = 316,
+  eraRejection = 330,
+  normaliseIsUpperAD = 344,
+  normaliseIsLowerAD = 358,
+  adOffsetStore = 372,
+  adSignStore = 381,
+  adNormalise = 390,
+  normaliseIsUpperBC = 404,
+  normaliseIsLowerBC = 418,
+  bcOffsetStore = 432,
+  bcSignStore = 441,
+  bcNormalise = 450,
+  astronomicalYearStore = 464,
+  monthShiftStore = 473,
+  shiftedYearStore = 482,
+  shiftedMonthStore = 491,
+  jdnGregorianStore = 500,
+  jdnJulianStore = 509,
+  chooseIsUpperJ = 518,
+  chooseIsLowerJ = 532,
+  chooseIsUpperG = 546,
+  chooseIsLowerG = 560,
+  convertIsUpperJ = 574,
+  convertIsLowerJ = 588,
+  julianTarget = 602,
+  julianName = 616,
+  shiftedDayNumberStore = 630,
+  centuryCountStore = 639,
+  gregorianDaysInPeriodStore = 648,
+  convertIsUpperG = 657,
+  convertIsLowerG = 671,
+  gregorianTarget = 685,
+  gregorianName = 699,
+  centuryCountClear = 713,
+  julianDaysInPeriodStore = 722,
+  yearCountStore = 731,
+  dayOfShiftedYearStore = 740,
+  shiftedMonthOutStore = 749,
+  dayOutStore = 758,
+  monthOutStore = 767,
+  astronomicalYearOutStore = 776,
+  yearOutStore = 785,
+  eraOutAssign = 794,
+  yearOutZeroCheck = 803,
+  eraInAdLoad = 812,
+  eraInAdCompare = 821,
+  eraOutBcLoad = 830,
+  eraOutBcAssign = 839,
+  eraInBcLoad = 848,
+  eraInBcCompare = 857,
+  eraOutAdLoad = 866,
+  eraOutAdAssign = 875,
+  yearOutOneCheck = 884,
+  yearOutOneStore = 893,
+  frameTop = 902,
+  enteredName = 916,
+  enteredLabel = 925,
+  enteredDay = 939,
+  enteredDayDash = 948,
+  enteredMonth = 962,
+  enteredMonthDash = 971,
+  enteredYear = 985,
+  enteredBlank = 994,
+  enteredEra = 1008,
+  enteredIs = 1017,
+  convertedName = 1031,
+  convertedLabel = 1040,
+  convertedDay = 1054,
+  convertedDayDash = 1063,
+  convertedMonth = 1077,
+  convertedMonthDash = 1086,
+  convertedYear = 1100,
+  convertedBlank = 1109,
+  convertedEra = 1123,
+  dayNumberLead = 1132,
+  dayNumberValue = 1146,
+  dayNumberEnd = 1155,
+  frameBottom = 1169,
+  againAnswer = 1183,
+  againIsUpperY = 1197,
+  againIsLowerY = 1211,
+  goodbye = 1225,
+  closingLine = 1239,
+};
+
+inline constexpr std::uint16_t lastSitePosition = 1253;
+
+}  // namespace daycount

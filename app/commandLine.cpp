@@ -1,0 +1,75 @@
+#include "app/commandLine.h"
+
+#include <charconv>
+
+namespace daycount {
+
+namespace {
+
+std::optional<std::uint32_t> wholeNumber(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+CommandLine usageError(std::string message) {
+  CommandLine line;
+  line.action = CommandLine::Action::usageError;
+  line.error = std::move(message);
+  return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
+  CommandLine line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view option = arguments[i];
+    std::optional<std::string_view> value;
+    if (const auto equals = option.find('='); equals != std::string_view::npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+    }
+    if ((option == "--help" || option == "--version") && !value) {
+      line.action = option == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+      continue;
+    }
+    if (option != "--mode" && option != "--memory") {
+      return usageError("unknown option '" + std::string(arguments[i]) + "'");
+    }
+    if (!value) {
+      if (i + 1 == arguments.size()) return usageError(std::string(option) + " needs a value");
+      value = arguments[++i];
+    }
+    const std::optional<std::uint32_t> number = wholeNumber(*value);
+    if (option == "--mode") {
+      if (!number || !(*number <= 3 || *number == 7)) {
+        return usageError("--mode takes 0, 1, 2, 3 or 7");
+      }
+      line.mode = static_cast<std::uint8_t>(*number);
+    } else {
+      if (!number || *number < 1 || *number > 1024) {
+        return usageError("--memory takes a whole number of KiB from 1 to 1024");
+      }
+      line.memoryKib = *number;
+    }
+  }
+  return line;
+}
+
+std::string helpText() {
+  return std::string(usageLine) +
+         "\n\n"
+         "THE DAYCOUNT-MASTER: converts a date between the Julian and the Gregorian\n"
+         "calendars and shows its Julian Day number.\n\n"
+         "  --mode N      display mode at start: 0 or 1 (40 x 25), 2, 3 or 7 (80 x 25)\n"
+         "  --memory KIB  memory for the program, 1 to 1024 KiB (default 640)\n"
+         "  --help        this text\n"
+         "  --version     the version\n\n"
+         "On a terminal the program draws its screen there; with standard input from a\n"
+         "pipe or a file it reads the answers from it and writes a transcript of the\n"
+         "screen to standard output. Environment: 87, CGASNOWCHK, HERC, VGA (Y or N).\n";
+}
+
+}  // namespace daycount

@@ -1,0 +1,11 @@
+// The contact of the closing line. Change them here and nowhere else.
+#pragma once
+
+#include <string_view>
+
+namespace daycount {
+
+inline constexpr std::string_view contactAddress = "suggestions@example.org";
+inline constexpr std::string_view contactName = "the daycount maintainers";
+
+}  // namespace daycount

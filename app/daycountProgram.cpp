@@ -1,0 +1,116 @@
+#include "app/daycountProgram.h"
+
+#include "app/constantTexts.h"
+#include "app/dialogue.h"
+#include "console/numberFormatting.h"
+
+namespace daycount {
+
+namespace {
+
+// The dialogue's questions: every one shows "? " and ends its line.
+constexpr QuestionDescriptor question(std::uint16_t prompt, std::uint8_t kind) {
+  return QuestionDescriptor{prompt, false, false, 0, kind};
+}
+
+constexpr std::array<QuestionDescriptor, 6> questionTable = {
+    question(Text::calendarQuestion, stringItem), question(Text::dayQuestion, numberItem),
+    question(Text::monthQuestion, numberItem),    question(Text::yearQuestion, numberItem),
+    question(Text::eraQuestion, stringItem),      question(Text::againQuestion, stringItem),
+};
+
+}  // namespace
+
+DaycountProgram::DaycountProgram(RuntimeCore& core)
+    : core_(core),
+      console_(core.host),
+      input_(console_, core.host, StringConstantTable(stringConstantTable), core.termination) {}
+
+std::uint32_t DaycountProgram::constantTableBytes() const {
+  return static_cast<std::uint32_t>(stringConstantTable.size());
+}
+
+DisplayFindings DaycountProgram::detectDisplay(bool herculesYes) {
+  console_.detectDisplay(herculesYes);
+  const DisplayDetection& found = console_.detection();
+  return DisplayFindings{found.snowCheck, found.egaPresent, found.egaMonochrome};
+}
+
+void DaycountProgram::initConsole() {
+  console_.initConsole();
+  core_.termination.attachScreen(console_);
+}
+
+void DaycountProgram::fillFacilityTable(FacilityTable& table) {
+  ArithmeticUnit& unit = *core_.arithmetic;
+  RuntimeErrors& errors = core_.errors;
+  table.install(FacilitySlot::beginProgramBody,
+                [this](ServiceRegisters&) { beginProgramBody(core_, *this); });
+  table.install(FacilitySlot::endProgram,
+                [this](ServiceRegisters&) { core_.termination.endProgram(); });
+  table.install(FacilitySlot::raiseError, [&errors](ServiceRegisters& r) {
+    errors.raiseError(static_cast<RuntimeErrorCode>(r.word));
+  });
+  table.install(FacilitySlot::clearScreen, [this](ServiceRegisters&) { console_.clearScreen(); });
+  table.install(FacilitySlot::endLine, [this](ServiceRegisters&) { console_.endLine(); });
+  table.install(FacilitySlot::writeText,
+                [this](ServiceRegisters&) { console_.writeText(*strings_); });
+  table.install(FacilitySlot::writeNumber, [this, &unit, &errors](ServiceRegisters& r) {
+    writeNumber(console_, unit, errors, r.top);
+  });
+  table.install(FacilitySlot::beginInput, [this](ServiceRegisters& r) {
+    input_.beginInput(questionTable[r.word % questionTable.size()]);
+  });
+  table.install(FacilitySlot::nextStringItem,
+                [this](ServiceRegisters&) { conversion_->nextStringItem(); });
+  table.install(FacilitySlot::nextNumberItem,
+                [this](ServiceRegisters& r) { r.top = conversion_->nextNumberItem(); });
+  table.install(FacilitySlot::loadConstant,
+                [this](ServiceRegisters& r) { strings_->loadConstant(r.word); });
+  table.install(FacilitySlot::loadVariable,
+                [this](ServiceRegisters& r) { strings_->loadVariable(r.word); });
+  table.install(FacilitySlot::assignString,
+                [this](ServiceRegisters& r) { strings_->assignString(*r.stringVariable); });
+  table.install(FacilitySlot::compareStrings, [this](ServiceRegisters& r) {
+    r.order = static_cast<std::uint8_t>(strings_->compareStrings());
+  });
+  table.install(FacilitySlot::allocateString,
+                [this](ServiceRegisters& r) { r.word = store_->allocateString(r.word); });
+  table.install(FacilitySlot::releaseString,
+                [this](ServiceRegisters& r) { store_->releaseString(r.word); });
+  table.install(FacilitySlot::checkArithmetic,
+                [&unit](ServiceRegisters&) { unit.checkArithmetic(); });
+  table.install(FacilitySlot::compareReals, [&unit](ServiceRegisters& r) {
+    r.order = static_cast<std::uint8_t>(unit.compareReals(r.top, r.real));
+  });
+  table.install(FacilitySlot::intFloor,
+                [&unit](ServiceRegisters& r) { r.top = unit.intFloor(r.top); });
+}
+
+void DaycountProgram::clearVariablesAndStore() {
+  variables_ = ProgramVariables{};
+  if (!store_) {
+    const StoreLayout layout{core_.memory.firstTableParagraph, core_.memory.poolStartParagraph,
+                             core_.host.largestMemoryBlockParagraphs(),
+                             buildSettings.arenaBytes};
+    store_.emplace(core_.host.memoryBlock(), layout, core_.errors);
+    strings_.emplace(*store_, StringConstantTable(stringConstantTable));
+    conversion_.emplace(input_.answer(), *strings_, *core_.arithmetic);
+  }
+  store_->setUpStringStore();
+}
+
+void DaycountProgram::buildFrame() { strings_->resetStack(); }
+
+void DaycountProgram::runProgramBody() {
+  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic);
+  runDialogue(services, variables_);
+}
+
+int runDaycount(platform::Platform& host) {
+  RuntimeCore core(host);
+  DaycountProgram program(core);
+  return startProgram(core, program);
+}
+
+}  // namespace daycount

@@ -1,0 +1,235 @@
+#include "app/dialogue.h"
+
+#include "app/calendar.h"
+#include "app/constantTexts.h"
+
+namespace daycount {
+
+namespace {
+
+class Dialogue {
+ public:
+  Dialogue(ProgramServices& services, ProgramVariables& variables)
+      : s_(services), v_(variables.numbers), text_(variables.strings), all_(variables) {}
+
+  [[noreturn]] void run();
+
+ private:
+  void write(std::uint16_t text, Site site) {
+    s_.loadConstant(site, text);
+    s_.writeText(Site(static_cast<std::uint16_t>(site) + siteStep));
+  }
+  void writeVariable(StringHandle variable, Site site) {
+    s_.loadVariable(variable);
+    s_.writeText(site);
+  }
+  void writeNumber(SingleReal variable, Site site) {
+    s_.writeNumber(site, s_.arithmetic().load(variable));
+  }
+  bool textIs(StringHandle variable, std::uint16_t text, Site site) {
+    s_.loadVariable(variable);
+    s_.loadConstant(site, text);
+    return s_.compareStrings(Site(static_cast<std::uint16_t>(site) + siteStep)) ==
+           StringOrder::equal;
+  }
+  void assignConstant(std::uint16_t text, StringHandle& variable, Site site) {
+    s_.loadConstant(site, text);
+    s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
+  }
+  void askText(Question question, StringHandle& variable, Site site) {
+    s_.beginInput(question);
+    s_.nextStringItem(site);
+    s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
+  }
+  void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
+    variable = s_.arithmetic().store(value);
+    s_.checkArithmetic(site);
+  }
+  // Asked until the stored answer lies between the bounds, both included.
+  void askNumber(Question question, SingleReal& variable, std::int64_t low, std::int64_t high,
+                 Site site);
+  void rejectAnswer(std::uint16_t text, Site site) {
+    write(text, site);
+    s_.endLine();
+  }
+
+  void askCalendar();
+  void askEra();
+  void normaliseEra();
+  void chooseDayNumber();
+  void convert();
+  void writeResult();
+
+  ProgramServices& s_;
+  NumericVariables& v_;
+  StringVariables& text_;
+  ProgramVariables& all_;
+};
+
+void Dialogue::askNumber(Question question, SingleReal& variable, std::int64_t low,
+                         std::int64_t high, Site site) {
+  ArithmeticUnit& unit = s_.arithmetic();
+  const auto at = [site](int step) {
+    return Site(static_cast<std::uint16_t>(static_cast<std::uint16_t>(site) + step * siteStep));
+  };
+  for (;;) {
+    s_.beginInput(question);
+    storeNumber(variable, s_.nextNumberItem(), at(0));
+    const RealOrder belowLow = s_.compareReals(unit.constant(low), variable);
+    s_.checkArithmetic(at(1));
+    if (belowLow != RealOrder::greater) {
+      const RealOrder aboveHigh = s_.compareReals(unit.constant(high), variable);
+      s_.checkArithmetic(at(2));
+      if (aboveHigh == RealOrder::greater || aboveHigh == RealOrder::equal) return;
+    }
+    rejectAnswer(Text::retryPlease, at(3));
+  }
+}
+
+void Dialogue::askCalendar() {
+  for (;;) {
+    askText(Question::calendar, text_.calendarChoice, Site::calendarAnswer);
+    if (textIs(text_.calendarChoice, Text::upperJ, Site::calendarIsUpperJ) ||
+        textIs(text_.calendarChoice, Text::lowerJ, Site::calendarIsLowerJ) ||
+        textIs(text_.calendarChoice, Text::upperG, Site::calendarIsUpperG) ||
+        textIs(text_.calendarChoice, Text::lowerG, Site::calendarIsLowerG)) {
+      return;
+    }
+    rejectAnswer(Text::retryPlease, Site::calendarRejection);
+  }
+}
+
+void Dialogue::askEra() {
+  for (;;) {
+    askText(Question::era, text_.eraIn, Site::eraAnswer);
+    if (textIs(text_.eraIn, Text::upperAD, Site::eraIsUpperAD) ||
+        textIs(text_.eraIn, Text::lowerAD, Site::eraIsLowerAD) ||
+        textIs(text_.eraIn, Text::upperBC, Site::eraIsUpperBC) ||
+        textIs(text_.eraIn, Text::lowerBC, Site::eraIsLowerBC)) {
+      return;
+    }
+    rejectAnswer(Text::retry, Site::eraRejection);
+  }
+}
+
+// The era table: AD has offset 0 and sign 1, BC offset -1 and sign -1.
+void Dialogue::normaliseEra() {
+  ArithmeticUnit& unit = s_.arithmetic();
+  if (textIs(text_.eraIn, Text::upperAD, Site::normaliseIsUpperAD) ||
+      textIs(text_.eraIn, Text::lowerAD, Site::normaliseIsLowerAD)) {
+    storeNumber(v_.eraOffset, unit.constant(0), Site::adOffsetStore);
+    storeNumber(v_.eraSign, unit.constant(1), Site::adSignStore);
+    assignConstant(Text::upperAD, text_.eraIn, Site::adNormalise);
+  }
+  if (textIs(text_.eraIn, Text::upperBC, Site::normaliseIsUpperBC) ||
+      textIs(text_.eraIn, Text::lowerBC, Site::normaliseIsLowerBC)) {
+    storeNumber(v_.eraOffset, unit.constant(-1), Site::bcOffsetStore);
+    storeNumber(v_.eraSign, unit.constant(-1), Site::bcSignStore);
+    assignConstant(Text::upperBC, text_.eraIn, Site::bcNormalise);
+  }
+}
+
+// The day number is copied unchanged: no rounding, no check.
+void Dialogue::chooseDayNumber() {
+  if (textIs(text_.calendarChoice, Text::upperJ, Site::chooseIsUpperJ) ||
+      textIs(text_.calendarChoice, Text::lowerJ, Site::chooseIsLowerJ)) {
+    v_.dayNumber = v_.jdnJulian;
+  }
+  if (textIs(text_.calendarChoice, Text::upperG, Site::chooseIsUpperG) ||
+      textIs(text_.calendarChoice, Text::lowerG, Site::chooseIsLowerG)) {
+    v_.dayNumber = v_.jdnGregorian;
+  }
+}
+
+void Dialogue::convert() {
+  if (textIs(text_.calendarChoice, Text::upperJ, Site::convertIsUpperJ) ||
+      textIs(text_.calendarChoice, Text::lowerJ, Site::convertIsLowerJ)) {
+    assignConstant(Text::gregorian, text_.targetCalendar, Site::julianTarget);
+    assignConstant(Text::julian, text_.calendarChoice, Site::julianName);
+    gregorianDateOf(s_, v_);
+  } else if (textIs(text_.calendarChoice, Text::upperG, Site::convertIsUpperG) ||
+             textIs(text_.calendarChoice, Text::lowerG, Site::convertIsLowerG)) {
+    assignConstant(Text::julian, text_.targetCalendar, Site::gregorianTarget);
+    assignConstant(Text::gregorian, text_.calendarChoice, Site::gregorianName);
+    julianDateOf(s_, v_);
+  }
+}
+
+void Dialogue::writeResult() {
+  write(Text::frame, Site::frameTop);
+  s_.endLine();
+  writeVariable(text_.calendarChoice, Site::enteredName);
+  write(Text::enteredDateLabel, Site::enteredLabel);
+  writeNumber(v_.dayIn, Site::enteredDay);
+  write(Text::dash, Site::enteredDayDash);
+  writeNumber(v_.monthIn, Site::enteredMonth);
+  write(Text::dash, Site::enteredMonthDash);
+  writeNumber(v_.yearIn, Site::enteredYear);
+  write(Text::blank, Site::enteredBlank);
+  writeVariable(text_.eraIn, Site::enteredEra);
+  write(Text::is, Site::enteredIs);
+  s_.endLine();
+  writeVariable(text_.targetCalendar, Site::convertedName);
+  write(Text::convertedDateLabel, Site::convertedLabel);
+  writeNumber(v_.dayOut, Site::convertedDay);
+  write(Text::dash, Site::convertedDayDash);
+  writeNumber(v_.monthOut, Site::convertedMonth);
+  write(Text::dash, Site::convertedMonthDash);
+  writeNumber(v_.yearOut, Site::convertedYear);
+  write(Text::blank, Site::convertedBlank);
+  writeVariable(text_.eraOut, Site::convertedEra);
+  s_.endLine();
+  write(Text::dayNumberLead, Site::dayNumberLead);
+  writeNumber(v_.dayNumber, Site::dayNumberValue);
+  write(Text::dayNumberEnd, Site::dayNumberEnd);
+  s_.endLine();
+  write(Text::frame, Site::frameBottom);
+  s_.endLine();
+}
+
+void Dialogue::run() {
+  s_.beginProgramBody(Site::programStart);
+  s_.clearScreen();
+  write(Text::title, Site::title);
+  s_.endLine();
+  s_.endLine();
+  write(Text::introductionFirst, Site::introductionFirst);
+  s_.endLine();
+  write(Text::introductionSecond, Site::introductionSecond);
+  s_.endLine();
+  for (;;) {
+    s_.endLine();
+    askCalendar();
+    askNumber(Question::day, v_.dayIn, 1, 31, Site::dayAnswer);
+    askNumber(Question::month, v_.monthIn, 1, 12, Site::monthAnswer);
+    askNumber(Question::year, v_.yearIn, 1, 4800, Site::yearAnswer);
+    askEra();
+    normaliseEra();
+    dayNumbersOf(s_, v_);
+    chooseDayNumber();
+    s_.endLine();
+    convert();
+    eraYearOf(s_, all_);
+    s_.endLine();
+    writeResult();
+    askText(Question::again, text_.againAnswer, Site::againAnswer);
+    if (!textIs(text_.againAnswer, Text::upperY, Site::againIsUpperY) &&
+        !textIs(text_.againAnswer, Text::lowerY, Site::againIsLowerY)) {
+      break;
+    }
+  }
+  s_.endLine();
+  write(Text::goodbye, Site::goodbye);
+  s_.endLine();
+  write(Text::closingLine, Site::closingLine);
+  s_.endLine();
+  s_.endProgram();
+}
+
+}  // namespace
+
+void runDialogue(ProgramServices& services, ProgramVariables& variables) {
+  Dialogue(services, variables).run();
+}
+
+}  // namespace daycount

@@ -1,0 +1,70 @@
+// The FacilityTable: one entry point per service of the system, 370 slots,
+// through which the program body calls every service. Start-up points the
+// slots of the services this program includes at them and every other slot at
+// missingFacility, which raises error 244.
+//
+// A service takes its operands and gives its results in ServiceRegisters, as
+// the PC's services did in registers and on the arithmetic unit's stack.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "runtime/extendedReal.h"
+
+namespace daycount {
+
+class RuntimeErrors;
+
+struct ServiceRegisters {
+  std::uint16_t word = 0;              // a constant's position, a handle, a descriptor's index
+  std::uint16_t* stringVariable = nullptr;
+  ExtendedReal top{};                  // the arithmetic unit's top register
+  SingleReal real = 0;                 // a SingleReal operand (compareReals)
+  std::uint8_t order = 0;              // the result of a comparison
+};
+
+using Service = std::function<void(ServiceRegisters&)>;
+
+// The slots of the services this program includes; every other slot is empty.
+enum class FacilitySlot : std::uint16_t {
+  beginProgramBody = 2,
+  endProgram = 3,
+  raiseError = 5,
+  clearScreen = 40,
+  endLine = 41,
+  writeText = 44,
+  writeNumber = 47,
+  beginInput = 60,
+  nextStringItem = 63,
+  nextNumberItem = 64,
+  loadConstant = 90,
+  loadVariable = 91,
+  assignString = 92,
+  compareStrings = 95,
+  allocateString = 120,
+  releaseString = 121,
+  checkArithmetic = 200,
+  compareReals = 203,
+  intFloor = 210,
+};
+
+class FacilityTable {
+ public:
+  static constexpr std::size_t slotCount = 370;
+
+  // Every slot points at missingFacility.
+  explicit FacilityTable(RuntimeErrors& errors);
+
+  void install(FacilitySlot slot, Service service);
+  void call(FacilitySlot slot, ServiceRegisters& registers) const;
+  bool isMissing(std::uint16_t slot) const;
+  void call(std::uint16_t slot, ServiceRegisters& registers) const;
+
+ private:
+  std::array<Service, slotCount> slots_;
+  std::array<bool, slotCount> included_{};
+};
+
+}  // namespace daycount
