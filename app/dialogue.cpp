@@ -212,6 +212,7 @@ void Dialogue::run() {
     eraYearOf(s_, all_);
     s_.endLine();
     writeResult();
+    s_.endLine();
     askText(Question::again, text_.againAnswer, Site::againAnswer);
     if (!textIs(text_.againAnswer, Text::upperY, Site::againIsUpperY) &&
         !textIs(text_.againAnswer, Text::lowerY, Site::againIsLowerY)) {

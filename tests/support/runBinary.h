@@ -1,0 +1,90 @@
+// Runs the built program as a child process with the given standard input and
+// environment entries added, and collects its standard output, standard error
+// and exit status.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace daycount::testing {
+
+struct BinaryRun {
+  std::string standardOutput;
+  std::string standardError;
+  int exitStatus = -1;  // -1 when it did not exit normally
+  int signal = 0;
+};
+
+inline BinaryRun runBinary(const std::vector<std::string>& arguments, const std::string& input,
+                           const std::vector<std::string>& environment = {}) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> argv;
+    std::string program = DAYCOUNT_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  BinaryRun run;
+  std::size_t written = 0;
+  bool inputOpen = true;
+  if (input.empty()) {
+    close(in[1]);
+    inputOpen = false;
+  }
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    const nfds_t count = inputOpen ? 3 : 2;
+    if (poll(fds, count, 10000) <= 0) break;
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        (i == 0 ? outOpen : errOpen) = false;
+      } else {
+        (i == 0 ? run.standardOutput : run.standardError).append(buffer, static_cast<size_t>(n));
+      }
+    }
+    if (inputOpen && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input.size()) {
+        close(in[1]);
+        inputOpen = false;
+      }
+    }
+  }
+  if (inputOpen) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+}  // namespace daycount::testing
