@@ -5,7 +5,7 @@
 
 namespace daycount {
 
-inline constexpr std::string_view contactAddress = "suggestions@example.org";
-inline constexpr std::string_view contactName = "the daycount maintainers";
+inline constexpr std::string_view contactAddress = "daycount@example.org";
+inline constexpr std::string_view contactName = "daycount maintainers";
 
 }  // namespace daycount

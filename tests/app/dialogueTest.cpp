@@ -31,7 +31,7 @@ const Rows greeting = {
 const Rows farewell = {
     "",
     "Goodbye!",
-    "Please send any suggestions to: suggestions@example.org (the daycount maintainers)",
+    "Please send any suggestions to: daycount@example.org (daycount maintainers)",
 };
 
 Rows concat(std::initializer_list<Rows> parts) {

@@ -33,7 +33,7 @@ TEST(PipeEndToEnd, OneConversionWritesItsTranscript) {
             "Do you want to input another date? (Y/N)? N\n"
             "\n"
             "Goodbye!\n"
-            "Please send any suggestions to: suggestions@example.org (the daycount maintainers)\n");
+            "Please send any suggestions to: daycount@example.org (daycount maintainers)\n");
 }
 
 TEST(PipeEndToEnd, CommandLineSettings) {
