@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ inline std::vector<ArithmeticModelChoice> arithmeticModels() {
   if (hostHasHardwareExtended()) models.push_back({"hardware", &makeHardwareExtended});
   return models;
 }
+
+inline void PrintTo(const ArithmeticModelChoice& choice, std::ostream* out) { *out << choice.name; }
 
 inline std::string modelName(const ::testing::TestParamInfo<ArithmeticModelChoice>& info) {
   return info.param.name;
