@@ -14,6 +14,18 @@
 //   exponent 7FFF,   integer bit 0: pseudo-NaN or -inf } 80387: invalid operand
 //   exponent 7FFF,   integer bit 1: infinity (fraction 0), quiet NaN (bit 62
 //                                    set) or signalling NaN
+//
+// Where the rules leave the unit a choice, these are the 80387's, as the
+// hardware unit shows them:
+// - tininess is detected after rounding, and with underflow masked it is
+//   raised only for an inexact result;
+// - of two NaN operands a quiet one wins over a signalling one, then the
+//   larger significand, then the positive sign; an unsupported operand wins
+//   over both and gives the indefinite;
+// - the denormal flag comes from the operands of arithmetic, rounding to an
+//   integer and comparison, also beside an infinity, but not from a
+//   division by zero, nor from the stores;
+// - the packed decimal store checks the range after rounding to an integer.
 #include "runtime/softwareExtended.h"
 
 #include <algorithm>

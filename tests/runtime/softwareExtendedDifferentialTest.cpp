@@ -31,6 +31,14 @@ ExtendedReal fromInteger(std::uint64_t m, int power, bool negative = false) {
   return extended(m << shift, bias + 63 - shift + power, negative);
 }
 
+// The significand of 1 / m for a normalised significand m: floor(2^127 / m),
+// or 2^63 for m = 2^63.
+std::uint64_t reciprocal(std::uint64_t m) {
+  __extension__ typedef unsigned __int128 Wide;
+  if (m == integerBit) return integerBit;
+  return static_cast<std::uint64_t>((Wide{1} << 127) / m);
+}
+
 // ---------------------------------------------------------------- showing
 
 std::string show(ExtendedReal x) {
@@ -84,7 +92,9 @@ class OperandSource {
   int uniform(int low, int high) { return low + static_cast<int>(bits() % static_cast<std::uint64_t>(high - low + 1)); }
   bool coin() { return (bits() & 1) != 0; }
 
-  void addPowers(const std::vector<ExtendedReal>& powers) { powers_.insert(powers_.end(), powers.begin(), powers.end()); }
+  void addPowers(const std::vector<ExtendedReal>& powers) {
+    powers_.insert(powers_.end(), powers.begin(), powers.end());
+  }
 
   std::uint64_t significand() {  // integer bit set
     switch (uniform(0, 5)) {
@@ -114,6 +124,12 @@ class OperandSource {
     }
   }
 
+  // A significand shifted right by 1 to 64 places.
+  std::uint64_t withoutIntegerBit() {
+    const int count = uniform(1, 64);
+    return count == 64 ? 0 : significand() >> count;
+  }
+
   int exponentField() {
     constexpr int singleLimits[] = {128, 127, 126, -125, -126, -127, -149, -150, -151};
     switch (uniform(0, 5)) {
@@ -130,13 +146,13 @@ class OperandSource {
     const bool negative = coin();
     switch (uniform(0, 19)) {
       case 10:
-      case 11: return extended(significand() >> uniform(1, 64), 0, negative);  // denormal
+      case 11: return extended(withoutIntegerBit(), 0, negative);  // denormal or zero
       case 12: return extended(significand(), 0, negative);                    // pseudo-denormal
       case 13: return extended(0, 0, negative);
       case 14: return extended(integerBit, 0x7FFF, negative);
       case 15: return nan(negative);
-      case 16:  // unnormal, pseudo-infinity, pseudo-NaN
-        return coin() ? extended(significand() >> uniform(1, 64), uniform(1, 0x7FFE), negative)
+      case 16:  // unnormal (pseudo-zero among them), pseudo-infinity, pseudo-NaN
+        return coin() ? extended(withoutIntegerBit(), uniform(1, 0x7FFE), negative)
                       : extended((bits() >> 1) >> uniform(0, 63), 0x7FFF, negative);
       case 17:
         if (!powers_.empty()) return negative ? power(true) : power(false);
@@ -164,13 +180,21 @@ class OperandSource {
   }
 
   // A second operand that puts a product (or a quotient) next to the ends
-  // of the exponent range, or next to the binary32 limits.
+  // of the exponent range, or next to the binary32 limits; half of them with
+  // a significand that makes the result's significand nearly all ones or a
+  // power of two, so that its rounding may reach the next binade.
   ExtendedReal scaledPartner(ExtendedReal a, bool forQuotient) {
     constexpr int targets[] = {1, 0x7FFE, bias - 126, bias + 128, bias - 149};
     const int target = targets[uniform(0, 4)] + uniform(-66, 3);
     const int field = forQuotient ? a.biasedExponent() - target + bias : target - a.biasedExponent() + bias;
     if (field < 1 || field > 0x7FFE) return next();
-    return extended(significand(), field, coin());
+    std::uint64_t partner = significand();
+    if ((a.significand & integerBit) != 0 && coin()) {
+      const auto near = static_cast<std::uint64_t>(uniform(-3, 3));
+      partner = (forQuotient ? a.significand : reciprocal(a.significand)) + near;
+      if ((partner & integerBit) == 0) partner = significand();
+    }
+    return extended(partner, field, coin());
   }
 
  private:
@@ -198,7 +222,8 @@ class OperandSource {
       case 0: return fromInteger(static_cast<std::uint64_t>(uniform(1, 1 << 20)), -uniform(0, 3), negative);
       case 1: {  // k * 10^18 + d, halved k - 1 times: 10^18 and its neighbours, whole and with fractions
         const int halvings = uniform(0, 2);
-        const std::uint64_t m = (std::uint64_t{1000000000000000000} << halvings) + static_cast<std::uint64_t>(uniform(-3, 3));
+        const std::uint64_t m =
+            (std::uint64_t{1000000000000000000} << halvings) + static_cast<std::uint64_t>(uniform(-3, 3));
         return fromInteger(m, -halvings - uniform(0, 1), negative);
       }
       default: return fromInteger(~std::uint64_t{0} - static_cast<std::uint64_t>(uniform(0, 3)),
@@ -245,6 +270,8 @@ class SoftwareExtendedDifferential : public ::testing::Test {
     return expected;
   }
 
+  enum Operation { add, subtract, multiply, divide };
+
   ExtendedReal binary(int which, std::uint16_t rounding, ExtendedReal a, ExtendedReal b) {
     static constexpr const char* names[] = {"add", "subtract", "multiply", "divide"};
     static constexpr ExtendedReal (ExtendedModel::*operations[])(ExtendedReal, ExtendedReal) = {
@@ -284,6 +311,8 @@ class SoftwareExtendedDifferential : public ::testing::Test {
   // 10^0 to 10^27 (exact: 5^27 < 2^64) and the products the number
   // conversion's table of large powers is built of, 10^(8 * 2^j), squared on
   // the hardware up to the overflowing 10^8192.
+  static constexpr std::size_t firstLargePower = 28;  // the index of 10^8 * 2^0 in powersOfTen()
+
   std::vector<ExtendedReal> powersOfTen() {
     std::vector<ExtendedReal> powers;
     std::uint64_t five = 1;
@@ -313,7 +342,7 @@ TEST_F(SoftwareExtendedDifferential, ArithmeticMatchesHardware) {
     ExtendedReal b;
     switch (source.uniform(0, 4)) {
       case 0: b = source.related(a); break;
-      case 1: b = source.scaledPartner(a, which == 3); break;
+      case 1: b = source.scaledPartner(a, which == divide); break;
       default: b = source.next(); break;
     }
     if (source.coin()) std::swap(a, b);
@@ -380,14 +409,15 @@ TEST_F(SoftwareExtendedDifferential, PowerOfTenScalingMatchesHardware) {
     const int magnitude = exponent < 0 ? -exponent : exponent;
     ExtendedReal factor = powers[static_cast<std::size_t>(magnitude % 8)];
     for (int j = 0; j <= 9; ++j) {
-      if ((magnitude / 8 >> j) & 1) factor = binary(2, rounding, factor, powers[28 + static_cast<std::size_t>(j)]);
+      const ExtendedReal large = powers[firstLargePower + static_cast<std::size_t>(j)];
+      if ((magnitude / 8 >> j) & 1) factor = binary(multiply, rounding, factor, large);
     }
-    value = binary(exponent < 0 ? 3 : 2, rounding, value, factor);
+    value = binary(exponent < 0 ? divide : multiply, rounding, value, factor);
     unary(rounding, value);
     value = check(rounding, "roundToInteger", [&](ExtendedModel& model) { return model.roundToInteger(value); },
                   [&] { return show(value); });
     compare(rounding, value, limit);
-    value = binary(3, rounding, value, ten);
+    value = binary(divide, rounding, value, ten);
     unary(rounding, value);
   }
   std::printf("%ld conversion steps compared\n", operations_);
