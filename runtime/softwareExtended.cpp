@@ -232,14 +232,6 @@ class SoftwareExtended final : public ExtendedModel {
   ExtendedReal subtract(ExtendedReal a, ExtendedReal b) override { return sum(a, b, true); }
   ExtendedReal multiply(ExtendedReal a, ExtendedReal b) override;
   ExtendedReal divide(ExtendedReal a, ExtendedReal b) override;
-  ExtendedReal negate(ExtendedReal a) override {
-    a.signExponent ^= 0x8000;
-    return a;
-  }
-  ExtendedReal absolute(ExtendedReal a) override {
-    a.signExponent &= 0x7FFF;
-    return a;
-  }
   ExtendedReal roundToInteger(ExtendedReal a) override;
   RealOrder compare(ExtendedReal a, ExtendedReal b) override;
   SingleReal storeSingle(ExtendedReal a) override;
