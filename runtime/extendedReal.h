@@ -86,8 +86,15 @@ class ExtendedModel {
   virtual ExtendedReal subtract(ExtendedReal a, ExtendedReal b) = 0;
   virtual ExtendedReal multiply(ExtendedReal a, ExtendedReal b) = 0;
   virtual ExtendedReal divide(ExtendedReal a, ExtendedReal b) = 0;
-  virtual ExtendedReal negate(ExtendedReal a) = 0;       // exact, no flags
-  virtual ExtendedReal absolute(ExtendedReal a) = 0;     // exact, no flags
+  // Sign changes are exact and raise no flag on either model.
+  ExtendedReal negate(ExtendedReal a) const {
+    a.signExponent ^= 0x8000;
+    return a;
+  }
+  ExtendedReal absolute(ExtendedReal a) const {
+    a.signExponent &= 0x7FFF;
+    return a;
+  }
   // Round to an integer under the control word's rounding (frndint).
   virtual ExtendedReal roundToInteger(ExtendedReal a) = 0;
   // Comparison (fcom): a NaN operand raises invalid and gives unordered.

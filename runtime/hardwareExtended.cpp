@@ -81,14 +81,6 @@ class HardwareExtended final : public ExtendedModel {
   ExtendedReal divide(ExtendedReal a, ExtendedReal b) override {
     return binary(a, b, [](long double x, long double y) { return x / y; });
   }
-  ExtendedReal negate(ExtendedReal a) override {
-    a.signExponent ^= 0x8000;
-    return a;
-  }
-  ExtendedReal absolute(ExtendedReal a) override {
-    a.signExponent &= 0x7FFF;
-    return a;
-  }
 
   ExtendedReal roundToInteger(ExtendedReal a) override {
     long double x = toHost(a);

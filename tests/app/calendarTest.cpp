@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/memoryPlatform.h"
-#include "runtime/hardwareExtended.h"
+#include "runtime/arithmeticSelection.h"
 #include "runtime/startup.h"
 #include "tests/support/programRun.h"
 
@@ -97,7 +97,7 @@ class CalendarSweep : public ::testing::Test {
 
   ArithmeticUnit& unit() {
     if (!core_.arithmetic) {
-      core_.model = makeHardwareExtended();
+      core_.model = makeArithmeticModel(true);
       core_.arithmetic.emplace(*core_.model, core_.work, core_.errors);
       core_.errors.attachArithmetic(*core_.arithmetic);
       core_.arithmetic->resetArithmetic();
