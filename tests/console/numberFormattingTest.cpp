@@ -253,7 +253,6 @@ TEST_P(NumberFormattingTest, AMillionSingleRealsAgreeWithTheExactReference) {
 
 INSTANTIATE_TEST_SUITE_P(Models, NumberFormattingTest, ::testing::ValuesIn(arithmeticModels()),
                          modelName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NumberFormattingTest);
 
 }  // namespace
 }  // namespace daycount

@@ -164,7 +164,6 @@ TEST_P(ArithmeticUnitTest, AFaultThatIsStillPendingTakesPrecedenceOverTheErrorRa
 
 INSTANTIATE_TEST_SUITE_P(Models, ArithmeticUnitTest, ::testing::ValuesIn(testing::arithmeticModels()),
                          testing::modelName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ArithmeticUnitTest);
 
 }  // namespace
 }  // namespace daycount

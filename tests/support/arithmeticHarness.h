@@ -20,6 +20,7 @@
 #include "runtime/hardwareExtended.h"
 #include "runtime/programEnd.h"
 #include "runtime/runtimeErrors.h"
+#include "runtime/softwareExtended.h"
 #include "runtime/workArea.h"
 
 namespace daycount::testing {
@@ -32,6 +33,7 @@ struct ArithmeticModelChoice {
 inline std::vector<ArithmeticModelChoice> arithmeticModels() {
   std::vector<ArithmeticModelChoice> models;
   if (hostHasHardwareExtended()) models.push_back({"hardware", &makeHardwareExtended});
+  models.push_back({"software", &makeSoftwareExtended});
   return models;
 }
 
