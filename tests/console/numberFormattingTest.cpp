@@ -140,6 +140,20 @@ TEST_P(NumberFormattingTest, ScalingRoundsOncePerTableProductAndOnceForTheValue)
   }
 }
 
+TEST_P(NumberFormattingTest, PowersBeyondTheTablesLeaveTheRangeInsteadOfReadingPastThem) {
+  unit.model().setControlWord(ControlWords::quietWord);
+  const ExtendedReal infinity{0x8000000000000000, 0x7FFF};
+  const ExtendedReal zero{0, 0};
+  EXPECT_EQ(scaleByPowerOfTen(unit, unit.constant(1), 32767), infinity);
+  EXPECT_EQ(scaleByPowerOfTen(unit, unit.constant(1), 12288), infinity);
+  EXPECT_EQ(scaleByPowerOfTen(unit, unit.constant(1), -32768), zero);
+  EXPECT_EQ(scaleByPowerOfTen(unit, {0xFFFFFFFFFFFFFFFF, 0x7FFE}, -12288), zero);
+  // Under the default word leaving the range is the overflow fault.
+  unit.resetArithmetic();
+  scaleByPowerOfTen(unit, unit.constant(1), 20000);
+  EXPECT_EQ(work.pendingArithmeticError, 6);
+}
+
 // ---------------------------------------------------------------------------
 // The reference: the conversion's steps on exact integers.
 
