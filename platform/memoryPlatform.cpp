@@ -29,10 +29,10 @@ void MemoryPlatform::typeLine(std::string_view line) {
 
 std::string MemoryPlatform::rowText(int row) const {
   std::string text;
-  for (int column = 1; column <= columns(); ++column) {
+  const int length = rowLength(row);
+  for (int column = 1; column <= length; ++column) {
     text.push_back(static_cast<char>(cellCharacter(row, column)));
   }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
 }
 

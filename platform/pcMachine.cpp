@@ -102,6 +102,9 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
   std::uint8_t* buffer = textBuffer(segment);
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+  if (segment == displaySegment() && destination == 0 && source == 2 * columns() && count != 0) {
+    windowScrolling();
+  }
   std::memmove(buffer + destination, buffer + source, bytes);
 }
 
@@ -128,10 +131,14 @@ void PcMachine::readRom(std::uint32_t address, std::span<std::uint8_t> into) {
   }
 }
 
-std::uint8_t PcMachine::columns() const { return mode_ <= 1 ? 40 : 80; }
+std::uint8_t PcMachine::columns() const { return columnsOfMode(mode_); }
 
 std::uint16_t PcMachine::displaySegment() const {
   return mode_ == 7 ? monochromeTextSegment : colourTextSegment;
+}
+
+std::span<const std::uint8_t> PcMachine::displayPage() const {
+  return {textBuffer(displaySegment()), 2u * columns() * rows()};
 }
 
 std::uint8_t PcMachine::cellCharacter(int row, int column) const {
@@ -140,6 +147,14 @@ std::uint8_t PcMachine::cellCharacter(int row, int column) const {
 
 std::uint8_t PcMachine::cellAttribute(int row, int column) const {
   return textBuffer(displaySegment())[2 * ((row - 1) * columns() + (column - 1)) + 1];
+}
+
+int PcMachine::rowLength(int row) const {
+  int length = columns();
+  while (length > 0 && (cellCharacter(row, length) == ' ' || cellCharacter(row, length) == 0)) {
+    --length;
+  }
+  return length;
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }

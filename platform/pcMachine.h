@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@
 namespace daycount::platform {
 
 inline constexpr std::size_t textBufferBytes = 32768;
+
+// The text modes' grids: 40 x 25 in modes 0 and 1, 80 x 25 in modes 2, 3 and 7.
+constexpr std::uint8_t columnsOfMode(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
+inline constexpr std::uint8_t textRows = 25;
 
 struct MachineAnswers {
   DosVersion dos{3, 30};
@@ -77,11 +82,17 @@ class PcMachine : public Platform {
   // ---- what the user would see (for hosts and tests) -----------------------
   std::uint8_t mode() const { return mode_; }
   std::uint8_t columns() const;
-  std::uint8_t rows() const { return 25; }
+  std::uint8_t rows() const { return textRows; }
   std::uint16_t displaySegment() const;
+  // The start page of the display segment: character and attribute of each
+  // cell, row by row, columns() x rows() cells.
+  std::span<const std::uint8_t> displayPage() const;
   // Row and column from 1, on the start page.
   std::uint8_t cellCharacter(int row, int column) const;
   std::uint8_t cellAttribute(int row, int column) const;
+  // The cells of a row (from 1) up to its last one that holds neither byte 32
+  // nor 0: the row as a line of text, without its trailing blanks.
+  int rowLength(int row) const;
   // The cursor where the BIOS data area holds it (from 1), and its visibility.
   int cursorRow() const;
   int cursorColumn() const;
@@ -95,6 +106,12 @@ class PcMachine : public Platform {
  protected:
   const std::uint8_t* textBuffer(std::uint16_t segment) const;
   std::uint8_t* textBuffer(std::uint16_t segment);
+
+  // The text window scrolls up by one row: seen as the block copy of the
+  // display page's row 2 onto row 1 (the console moves rows 2 to H - 1 in one
+  // copy). Called just before the copy, while row 1 still holds the row that
+  // leaves the screen.
+  virtual void windowScrolling() {}
 
  private:
   MachineAnswers answers_;

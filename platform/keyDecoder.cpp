@@ -1,0 +1,245 @@
+#include "platform/keyDecoder.h"
+
+#include <string_view>
+
+#include "platform/codePage437.h"
+
+namespace daycount::platform {
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+
+constexpr Key enterKey{13, 0x1C};
+constexpr Key ctrlEnterKey{10, 0x1C};
+constexpr Key backspaceKey{8, 0x0E};
+constexpr Key escKey{27, 0x01};
+constexpr Key noCharacterKey{0, 0};  // unnamed sequences and Alt keys
+
+// The escape sequences of the named keys, without their ESC, and the scan code
+// the PC keyboard gives each key: xterm's normal and application cursor keys
+// ("[A", "OA"), its Home and End ("[H", "OH"), the VT220 editing keypad
+// ("[1~" to "[6~", and "[7~", "[8~" of rxvt for Home and End), the VT100 PF
+// keys for F1 to F4 ("OP" to "OS") and the VT220 function keys ("[11~" on).
+struct NamedSequence {
+  std::string_view body;
+  std::uint8_t scan;
+};
+constexpr NamedSequence namedSequences[] = {
+    {"[A", 0x48},   {"OA", 0x48},                                    // Up
+    {"[B", 0x50},   {"OB", 0x50},                                    // Down
+    {"[C", 0x4D},   {"OC", 0x4D},                                    // Right
+    {"[D", 0x4B},   {"OD", 0x4B},                                    // Left
+    {"[H", 0x47},   {"OH", 0x47},   {"[1~", 0x47},  {"[7~", 0x47},   // Home
+    {"[F", 0x4F},   {"OF", 0x4F},   {"[4~", 0x4F},  {"[8~", 0x4F},   // End
+    {"[2~", 0x52},                                                   // Insert
+    {"[3~", 0x53},                                                   // Delete
+    {"[5~", 0x49},                                                   // Page Up
+    {"[6~", 0x51},                                                   // Page Down
+    {"OP", 0x3B},   {"OQ", 0x3C},   {"OR", 0x3D},   {"OS", 0x3E},    // F1 to F4
+    {"[11~", 0x3B}, {"[12~", 0x3C}, {"[13~", 0x3D}, {"[14~", 0x3E},  // F1 to F4
+    {"[15~", 0x3F}, {"[17~", 0x40}, {"[18~", 0x41}, {"[19~", 0x42},  // F5 to F8
+    {"[20~", 0x43}, {"[21~", 0x44},                                  // F9, F10
+    {"[23~", 0x85}, {"[24~", 0x86},                                  // F11, F12
+};
+
+constexpr bool isParameterByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+constexpr bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+constexpr bool isContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// The continuation bytes a lead byte needs, 0 when it cannot start a
+// character (a continuation byte, an overlong C0h/C1h, or beyond U+10FFFF).
+constexpr std::uint8_t continuationsAfter(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+// The first continuation byte is narrower after some leads: that rules out
+// overlong forms (E0h, F0h), the surrogates (EDh) and beyond U+10FFFF (F4h).
+constexpr bool continuesLead(std::uint8_t lead, std::uint8_t second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0 && second <= 0xBF;
+    case 0xED:
+      return second >= 0x80 && second <= 0x9F;
+    case 0xF0:
+      return second >= 0x90 && second <= 0xBF;
+    case 0xF4:
+      return second >= 0x80 && second <= 0x8F;
+    default:
+      return isContinuation(second);
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::emit(Key key) {
+  if (next_ == keys_.size()) {
+    keys_.clear();
+    next_ = 0;
+  }
+  keys_.push_back(key);
+}
+
+std::optional<Key> KeyDecoder::takeKey() {
+  if (next_ == keys_.size()) return std::nullopt;
+  return keys_[next_++];
+}
+
+void KeyDecoder::feed(std::uint8_t byte) {
+  if (ended_) return;
+  switch (state_) {
+    case State::ground:
+      ground(byte);
+      break;
+    case State::escape:
+      escape(byte);
+      break;
+    case State::controlSequence:
+    case State::singleShift:
+      sequenceByte(byte);
+      break;
+    case State::utf8:
+      utf8Byte(byte);
+      break;
+  }
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+  const bool afterCarriageReturn = lineFeedEndsEnter_;
+  lineFeedEndsEnter_ = false;
+  switch (byte) {
+    case '\r':
+      emit(enterKey);
+      lineFeedEndsEnter_ = input_ == KeyInput::pipe;
+      return;
+    case '\n':
+      if (input_ == KeyInput::terminal) {
+        emit(ctrlEnterKey);
+      } else if (!afterCarriageReturn) {
+        emit(enterKey);
+      }
+      return;
+    case 0x7F:
+    case '\b':
+      emit(backspaceKey);
+      return;
+    case esc:
+      state_ = State::escape;
+      escWaitedMs_ = 0;
+      return;
+    default:
+      break;
+  }
+  if (byte < 0x80) {
+    emit({byte, 0});
+  } else if (const std::uint8_t needed = continuationsAfter(byte); needed != 0) {
+    state_ = State::utf8;
+    utf8_[0] = byte;
+    utf8Count_ = 1;
+    utf8Needed_ = static_cast<std::uint8_t>(needed + 1);
+  } else {
+    emit({byte, 0});
+  }
+}
+
+void KeyDecoder::escape(std::uint8_t byte) {
+  if (byte == '[' || byte == 'O') {
+    state_ = byte == '[' ? State::controlSequence : State::singleShift;
+    introducer_ = byte;
+    parameterCount_ = 0;
+    parametersOverflowed_ = false;
+    return;
+  }
+  state_ = State::ground;
+  if (input_ == KeyInput::terminal && byte >= 0x20 && byte <= 0x7E) {
+    emit(noCharacterKey);  // Alt plus that key
+    return;
+  }
+  emit(escKey);
+  ground(byte);
+}
+
+void KeyDecoder::sequenceByte(std::uint8_t byte) {
+  if (isFinalByte(byte)) {
+    state_ = State::ground;
+    finishSequence(byte);
+  } else if (state_ == State::controlSequence && isParameterByte(byte)) {
+    if (parameterCount_ < parameters_.size()) {
+      parameters_[parameterCount_++] = byte;
+    } else {
+      parametersOverflowed_ = true;
+    }
+  } else {
+    state_ = State::ground;  // broken off: the sequence so far is dropped
+    ground(byte);
+  }
+}
+
+void KeyDecoder::finishSequence(std::uint8_t finalByte) {
+  std::array<char, 6> body{};
+  std::size_t length = 0;
+  body[length++] = static_cast<char>(introducer_);
+  for (std::uint8_t i = 0; i < parameterCount_; ++i)
+    body[length++] = static_cast<char>(parameters_[i]);
+  body[length++] = static_cast<char>(finalByte);
+  const std::string_view text(body.data(), length);
+  if (!parametersOverflowed_) {
+    for (const NamedSequence& named : namedSequences) {
+      if (named.body == text) {
+        emit({0, named.scan});
+        return;
+      }
+    }
+  }
+  emit(noCharacterKey);
+}
+
+void KeyDecoder::utf8Byte(std::uint8_t byte) {
+  const bool continues = utf8Count_ == 1 ? continuesLead(utf8_[0], byte) : isContinuation(byte);
+  if (!continues) {
+    abandonUtf8();
+    ground(byte);
+    return;
+  }
+  utf8_[utf8Count_++] = byte;
+  if (utf8Count_ < utf8Needed_) return;
+  state_ = State::ground;
+  char32_t character = utf8_[0] & (0x7F >> utf8Needed_);
+  for (std::uint8_t i = 1; i < utf8Count_; ++i) character = character << 6 | (utf8_[i] & 0x3F);
+  if (const auto byteOfCodePage = codePage437Byte(character)) emit({*byteOfCodePage, 0});
+}
+
+// The lead byte is a key of its own; the continuation bytes taken after it
+// are read afresh, each a stray continuation byte and so a key too.
+void KeyDecoder::abandonUtf8() {
+  state_ = State::ground;
+  emit({utf8_[0], 0});
+  for (std::uint8_t i = 1; i < utf8Count_; ++i) ground(utf8_[i]);
+}
+
+void KeyDecoder::tick(std::uint32_t elapsedMs) {
+  if (ended_ || state_ != State::escape || input_ != KeyInput::terminal) return;
+  escWaitedMs_ += elapsedMs;
+  if (escWaitedMs_ >= escTimeoutMs) {
+    state_ = State::ground;
+    emit(escKey);
+  }
+}
+
+std::optional<std::uint32_t> KeyDecoder::msUntilEscTimeout() const {
+  if (ended_ || state_ != State::escape || input_ != KeyInput::terminal) return std::nullopt;
+  return escTimeoutMs - escWaitedMs_;
+}
+
+void KeyDecoder::endOfInput() {
+  if (ended_) return;
+  if (state_ == State::escape) emit(escKey);
+  if (state_ == State::utf8) abandonUtf8();
+  state_ = State::ground;
+  ended_ = true;
+}
+
+}  // namespace daycount::platform

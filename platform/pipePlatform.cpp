@@ -1,0 +1,97 @@
+#include "platform/pipePlatform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/codePage437.h"
+
+namespace daycount::platform {
+
+namespace {
+
+constexpr std::size_t inputBlockBytes = 65536;
+constexpr std::size_t outputBlockBytes = 65536;
+
+}  // namespace
+
+PipePlatform::PipePlatform(const MachineAnswers& answers, std::vector<std::string> environment,
+                           int inputFd, int outputFd)
+    : PosixHost(answers, std::move(environment)),
+      inputFd_(inputFd),
+      output_(outputFd),
+      input_(inputBlockBytes) {
+  output_.buffer().reserve(outputBlockBytes + 1024);
+}
+
+PipePlatform::~PipePlatform() {
+  output_.flush();
+  putBackSigpipe();
+}
+
+void PipePlatform::installHandlers() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigpipeIgnored_ = sigaction(SIGPIPE, &ignore, &previousSigpipe_) == 0;
+}
+
+void PipePlatform::putBackSigpipe() {
+  if (sigpipeIgnored_) sigaction(SIGPIPE, &previousSigpipe_, nullptr);
+  sigpipeIgnored_ = false;
+}
+
+void PipePlatform::restoreHandlers() {
+  if (!finalScreenWritten_) {
+    finalScreenWritten_ = true;
+    int lastRow = rows();
+    while (lastRow > 0 && rowLength(lastRow) == 0) --lastRow;
+    for (int row = 1; row <= lastRow; ++row) appendRow(row);
+  }
+  output_.flush();
+  putBackSigpipe();
+}
+
+void PipePlatform::writeStandardOutput(std::string_view text) {
+  output_.append(text);
+  flushIfFull();
+}
+
+void PipePlatform::windowScrolling() {
+  appendRow(1);
+  flushIfFull();
+}
+
+void PipePlatform::appendRow(int row) {
+  const int length = rowLength(row);
+  for (int column = 1; column <= length; ++column) {
+    output_.append(glyphUtf8(cellCharacter(row, column)));
+  }
+  output_.append('\n');
+}
+
+void PipePlatform::flushIfFull() {
+  if (output_.pending() >= outputBlockBytes) output_.flush();
+}
+
+std::optional<Key> PipePlatform::readKey() {
+  for (;;) {
+    if (const auto key = decoder_.takeKey()) return key;
+    if (decoder_.finished() || output_.failed()) return std::nullopt;
+    if (inputPosition_ < inputFilled_) {
+      decoder_.feed(input_[inputPosition_++]);
+      continue;
+    }
+    output_.flush();  // the prompt is out before the host waits for its answer
+    const ssize_t n = ::read(inputFd_, input_.data(), input_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      decoder_.endOfInput();
+    } else {
+      inputPosition_ = 0;
+      inputFilled_ = static_cast<std::size_t>(n);
+    }
+  }
+}
+
+}  // namespace daycount::platform

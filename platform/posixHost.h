@@ -1,0 +1,18 @@
+// What the POSIX hosts (pipe mode, terminal mode) add to the PC model for the
+// program's main: the fatal signal, if any, that ended the run.
+#pragma once
+
+#include "platform/pcMachine.h"
+
+namespace daycount::platform {
+
+class PosixHost : public PcMachine {
+ public:
+  using PcMachine::PcMachine;
+
+  // SIGTERM, SIGHUP or SIGINT when one sent from outside ended the run (the
+  // program then ended as at the end of input); 0 otherwise.
+  virtual int fatalSignal() const { return 0; }
+};
+
+}  // namespace daycount::platform
