@@ -5,11 +5,8 @@
 #include <string>
 
 #include "console/consoleOutput.h"
-#include "platform/memoryPlatform.h"
-#include "runtime/arithmeticUnit.h"
 #include "runtime/facilityTable.h"
-#include "runtime/programEnd.h"
-#include "runtime/softwareExtended.h"
+#include "tests/support/arithmeticHarness.h"
 
 namespace daycount {
 namespace {
@@ -29,12 +26,10 @@ TEST(FormatErrorNumber, SignPositionAndNoLeadingZeros) {
 // A console on the in-memory host with the run-time error frame behind it.
 class ErrorReport : public ::testing::Test {
  protected:
-  ErrorReport() : model_(makeSoftwareExtended()), unit_(*model_, work_, errors_) {
-    errors_.attachArithmetic(unit_);
-    unit_.resetArithmetic();
+  ErrorReport() {
     console_.detectDisplay(false);
     console_.initConsole();
-    termination_.attachScreen(console_);
+    harness_.termination.attachScreen(console_);
     console_.clearScreen();
   }
 
@@ -47,20 +42,18 @@ class ErrorReport : public ::testing::Test {
   bool raise(RuntimeErrorCode code, std::uint16_t returnPoint) {
     work_.returnPoint = returnPoint;
     try {
-      errors_.raiseError(code);
+      harness_.errors.raiseError(code);
     } catch (const ProgramEnded& end) {
       return end.exitStatus == 0;
     }
     return false;
   }
 
-  platform::MemoryPlatform host_;
-  WorkArea work_;
-  Termination termination_{host_, work_};
-  RuntimeErrors errors_{work_, termination_};
-  std::unique_ptr<ExtendedModel> model_;
-  ArithmeticUnit unit_;
-  ConsoleOutput console_{host_};
+  testing::ArithmeticHarness harness_{makeSoftwareExtended()};
+  platform::MemoryPlatform& host_ = harness_.host;
+  WorkArea& work_ = harness_.work;
+  ArithmeticUnit& unit_ = harness_.unit;
+  ConsoleOutput console_{harness_.host};
 };
 
 TEST_F(ErrorReport, StartsOnANewLineAndEndsWithoutOne) {
@@ -111,11 +104,11 @@ TEST_F(ErrorReport, PendingArithmeticFaultTakesPrecedence) {
   ASSERT_TRUE(raise(7, 1001));
   EXPECT_EQ(host_.rowText(2), "Error 6 at pgm-ctr: 1000");
   EXPECT_EQ(work_.pendingArithmeticError, 0);
-  EXPECT_EQ(model_->controlWord(), work_.controlWords.defaultWord);
+  EXPECT_EQ(harness_.model->controlWord(), work_.controlWords.defaultWord);
 }
 
 TEST_F(ErrorReport, AMissingServiceIsError244) {
-  const FacilityTable table(errors_);
+  const FacilityTable table(harness_.errors);
   ServiceRegisters registers;
   work_.returnPoint = 400;
   EXPECT_TRUE(table.isMissing(7));
