@@ -117,6 +117,18 @@ std::string_view glyphUtf8(std::uint8_t byte) {
   return {g.bytes.data(), g.length};
 }
 
+char* glyphsOfCells(const std::uint8_t* cells, std::size_t count, char* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Utf8Glyph& g = utf8Table[cells[2 * i]];
+    // Three bytes always, the pointer moved by the glyph's own length.
+    out[0] = g.bytes[0];
+    out[1] = g.bytes[1];
+    out[2] = g.bytes[2];
+    out += g.length;
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> codePage437Byte(char32_t character) {
   const auto at =
       std::lower_bound(reverseTable.begin(), reverseTable.end(), ReverseEntry{character, 0});

@@ -63,11 +63,12 @@ void PipePlatform::windowScrolling() {
 }
 
 void PipePlatform::appendRow(int row) {
-  const int length = rowLength(row);
-  for (int column = 1; column <= length; ++column) {
-    output_.append(glyphUtf8(cellCharacter(row, column)));
-  }
-  output_.append('\n');
+  const auto length = static_cast<std::size_t>(rowLength(row));
+  char* out = output_.reserve(3 * length + 1);
+  if (out == nullptr) return;
+  char* end = glyphsOfCells(displayPage().data() + 2u * (row - 1) * columns(), length, out);
+  *end++ = '\n';
+  output_.commit(end);
 }
 
 void PipePlatform::flushIfFull() {
