@@ -10,12 +10,6 @@ std::uint16_t offsetOfIndex(std::uint32_t index) {
 }
 }  // namespace
 
-std::uint16_t HandleTable::entryAt(StringHandle handle) const {
-  const std::uint16_t first = firstHandle();
-  if (handle < first || handle - first >= sizes_.entriesPerTable) region_.damaged();
-  return offsetOfIndex(handle - first);
-}
-
 void HandleTable::build(std::uint16_t firstHandle, std::uint16_t owner) {
   const std::uint32_t entries = sizes_.entriesPerTable;
   setWord(tableOwner, owner);
@@ -46,18 +40,6 @@ StringHandle HandleTable::takeFreeEntry() {
   }
   setWord(tableFreeHead, word(at + entryArena));
   return handle;
-}
-
-HandleEntry HandleTable::entry(StringHandle handle) const {
-  const std::uint16_t at = entryAt(handle);
-  return {word(at + entryLength), word(at + entryOffset), word(at + entryArena)};
-}
-
-void HandleTable::fill(StringHandle handle, const HandleEntry& entry) {
-  const std::uint16_t at = entryAt(handle);
-  setWord(at + entryLength, entry.length);
-  setWord(at + entryOffset, entry.offset);
-  setWord(at + entryArena, entry.arena);
 }
 
 HandleEntry HandleTable::giveBack(StringHandle handle) {

@@ -37,15 +37,31 @@ class HandleTable {
 
   // The free head entry leaves the list; returns its handle.
   StringHandle takeFreeEntry();
-  HandleEntry entry(StringHandle handle) const;
-  void fill(StringHandle handle, const HandleEntry& entry);
+  // Inline, with entryAt: a HandleEntry returned from a call would be put
+  // together in memory word by word and read back whole, a stalled load.
+  HandleEntry entry(StringHandle handle) const {
+    const std::uint16_t at = entryAt(handle);
+    return {word(at + storeFormat::entryLength), word(at + storeFormat::entryOffset),
+            word(at + storeFormat::entryArena)};
+  }
+  void fill(StringHandle handle, const HandleEntry& entry) {
+    const std::uint16_t at = entryAt(handle);
+    setWord(at + storeFormat::entryLength, entry.length);
+    setWord(at + storeFormat::entryOffset, entry.offset);
+    setWord(at + storeFormat::entryArena, entry.arena);
+  }
   // The entry of an in-use handle back to the head of the free list; returns
   // what it held. A free entry given back raises 242.
   HandleEntry giveBack(StringHandle handle);
   bool isWhollyFree() const;
 
  private:
-  std::uint16_t entryAt(StringHandle handle) const;
+  std::uint16_t entryAt(StringHandle handle) const {
+    const std::uint16_t first = firstHandle();
+    if (handle < first || handle - first >= sizes_.entriesPerTable) region_.damaged();
+    return static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
+                                      (handle - first) * storeFormat::entryBytes);
+  }
   std::uint16_t word(std::uint32_t offset) const { return region_.word(offset); }
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
 

@@ -177,12 +177,12 @@ void StringStore::reclaimStringStore() {
 
 // ---- release and resolve ---------------------------------------------------
 
-std::optional<std::uint16_t> StringStore::tableCovering(StringHandle handle) {
+std::uint32_t StringStore::tableCovering(StringHandle handle) {
   std::uint16_t at = layout_.firstTableParagraph;
   for (std::uint32_t steps = 0; steps <= greatestTableChain(); ++steps) {
     HandleTable table(memory_, at, sizes_);
     if (table.lastHandle() >= handle) return at;
-    if (table.next() == 0) return std::nullopt;
+    if (table.next() == 0) return noTable;
     at = table.next();
   }
   memory_.damaged();
@@ -190,9 +190,9 @@ std::optional<std::uint16_t> StringStore::tableCovering(StringHandle handle) {
 
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
-  const std::optional<std::uint16_t> at = tableCovering(handle);
-  if (!at) memory_.damaged();
-  HandleTable table(memory_, *at, sizes_);
+  const std::uint32_t at = tableCovering(handle);
+  if (at == noTable) memory_.damaged();
+  HandleTable table(memory_, static_cast<std::uint16_t>(at), sizes_);
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
@@ -215,9 +215,10 @@ void StringStore::releaseString(StringHandle handle) {
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
-  const std::optional<std::uint16_t> at = tableCovering(handle);
-  if (!at) return {};
-  const HandleEntry held = HandleTable(memory_, *at, sizes_).entry(handle);
+  const std::uint32_t at = tableCovering(handle);
+  if (at == noTable) return {};
+  const HandleEntry held =
+      HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_).entry(handle);
   if (held.length == 0) return {};
   return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
           held.length};

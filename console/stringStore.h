@@ -81,7 +81,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "console/storeMemory.h"
@@ -242,7 +241,10 @@ class StringStore {
   std::uint16_t takeFromPool(std::uint16_t units);
   void reclaimStringStore();
   std::uint16_t lastArena();
-  std::optional<std::uint16_t> tableCovering(StringHandle handle);
+  // The paragraph of the table whose handles reach `handle`, noTable when
+  // the chain ends below it.
+  static constexpr std::uint32_t noTable = 0x10000;
+  std::uint32_t tableCovering(StringHandle handle);
   std::uint32_t greatestTableChain() const;
   std::uint32_t greatestArenaChain() const;
 
