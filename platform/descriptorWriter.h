@@ -20,15 +20,6 @@ class DescriptorWriter {
   void append(char byte) {
     if (!failed_) buffer_.push_back(byte);
   }
-  // Room at the end for up to `most` bytes, written from the pointer returned
-  // (nullptr once the output has failed) and kept up to `end` by commit(end).
-  char* reserve(std::size_t most) {
-    if (failed_) return nullptr;
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + most);
-    return buffer_.data() + at;
-  }
-  void commit(const char* end) { buffer_.resize(static_cast<std::size_t>(end - buffer_.data())); }
   std::string& buffer() { return buffer_; }
   std::size_t pending() const { return buffer_.size(); }
 

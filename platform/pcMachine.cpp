@@ -1,6 +1,7 @@
 #include "platform/pcMachine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,6 +26,13 @@ std::uint8_t* zeroedBlock(std::size_t bytes) {
   void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
   if (block == nullptr) throw std::bad_alloc();
   return static_cast<std::uint8_t*>(block);
+}
+
+// A row of 80 or 160 bytes in 16-byte moves: a copy this short is slower as
+// the string move that the compiler makes of a memcpy of unknown length.
+void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  static_assert(2 * 40 % 16 == 0 && 2 * 80 % 16 == 0, "rows are whole 16-byte pieces");
+  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, from + at, 16);
 }
 
 }  // namespace
@@ -137,8 +145,8 @@ void PcMachine::scrollPage() {
     stripStart_ = 0;
   }
   std::uint8_t* const old = strip_.data() + stripStart_;
-  std::memcpy(old + page, old + page - rowBytes, rowBytes);
-  std::memcpy(old + page - rowBytes, old + page - 2 * rowBytes, rowBytes);
+  copyRow(old + page, old + page - rowBytes, rowBytes);
+  copyRow(old + page - rowBytes, old + page - 2 * rowBytes, rowBytes);
   stripStart_ += rowBytes;
 }
 
@@ -166,10 +174,11 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   if (std::uint8_t* cells = run(segment, offset, count)) {
-    for (std::uint16_t i = 0; i < count; ++i) {
-      cells[2 * i] = character;
-      cells[2 * i + 1] = attribute;
-    }
+    // The cell as one word, so the loop stores words (and the compiler wider).
+    const std::uint8_t pair[2] = {character, attribute};
+    std::uint16_t cell = 0;
+    std::memcpy(&cell, pair, 2);
+    for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, &cell, 2);
     return;
   }
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -257,6 +266,16 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 int PcMachine::rowLength(int row) const {
   const std::uint8_t* cells = strip_.data() + stripStart_ + 2u * (row - 1) * columns();
   int length = columns();
+  // Four cells at a time: their character bytes are 20h or 0 exactly when
+  // nothing but bit 5 is set in any of them.
+  static_assert(40 % 4 == 0 && 80 % 4 == 0, "rows are whole groups of four cells");
+  constexpr std::uint64_t characterBitsButBlank =
+      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
+  for (; length > 0; length -= 4) {
+    std::uint64_t four = 0;
+    std::memcpy(&four, cells + 2 * (length - 4), 8);
+    if ((four & characterBitsButBlank) != 0) break;
+  }
   while (length > 0 && (cells[2 * (length - 1)] == ' ' || cells[2 * (length - 1)] == 0)) {
     --length;
   }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "platform/codePage437.h"
@@ -64,11 +65,10 @@ void PipePlatform::windowScrolling() {
 
 void PipePlatform::appendRow(int row) {
   const auto length = static_cast<std::size_t>(rowLength(row));
-  char* out = output_.reserve(3 * length + 1);
-  if (out == nullptr) return;
-  char* end = glyphsOfCells(displayPage().data() + 2u * (row - 1) * columns(), length, out);
+  std::array<char, 3 * 80 + 1> line;  // every glyph at most three bytes
+  char* end = glyphsOfCells(displayPage().data() + 2u * (row - 1) * columns(), length, line.data());
   *end++ = '\n';
-  output_.commit(end);
+  output_.append(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
 }
 
 void PipePlatform::flushIfFull() {

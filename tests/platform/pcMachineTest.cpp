@@ -93,11 +93,14 @@ class MachineAndModel {
     const auto& shown = model_.of(machine_.displaySegment());
     ASSERT_TRUE(std::equal(page.begin(), page.end(), shown.begin())) << when;
     for (int row = 1; row <= textRows; ++row) {
+      int length = 0;  // up to the last cell that holds neither 32 nor 0
       for (int column = 1; column <= machine_.columns(); ++column) {
         const std::size_t at = 2u * ((row - 1) * machine_.columns() + column - 1);
         ASSERT_EQ(machine_.cellCharacter(row, column), shown[at]) << when;
         ASSERT_EQ(machine_.cellAttribute(row, column), shown[at + 1]) << when;
+        if (shown[at] != ' ' && shown[at] != 0) length = column;
       }
+      ASSERT_EQ(machine_.rowLength(row), length) << when << ": row " << row;
     }
   }
 
@@ -178,7 +181,16 @@ TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
       case 0:
       case 1: {
         std::vector<std::uint8_t> text(count);
-        for (auto& byte : text) byte = static_cast<std::uint8_t>(random());
+        // Mostly blanks and zero bytes, and bytes one bit away from either,
+        // for the rows' lengths.
+        for (auto& byte : text) {
+          const unsigned pick = random() % 8;
+          const auto bit = static_cast<std::uint8_t>(1u << (random() % 8));
+          byte = pick < 3   ? ' '
+                 : pick < 5 ? 0
+                 : pick < 7 ? static_cast<std::uint8_t>((random() % 2 ? ' ' : 0) ^ bit)
+                            : static_cast<std::uint8_t>(random());
+        }
         pc.store(segment, offset, text, static_cast<std::uint8_t>(random()));
         break;
       }
