@@ -30,27 +30,6 @@ void HandleTable::build(std::uint16_t firstHandle, std::uint16_t owner) {
   }
 }
 
-StringHandle HandleTable::takeFreeEntry() {
-  const std::uint16_t at = word(tableFreeHead);
-  const std::uint16_t handle = word(at + entryOffset);
-  // The head must be a free entry that names its own place.
-  if (at < tableHeaderBytes || (at - tableHeaderBytes) % entryBytes != 0 ||
-      word(at + entryLength) != 0 || handle < firstHandle() || entryAt(handle) != at) {
-    region_.damaged();
-  }
-  setWord(tableFreeHead, word(at + entryArena));
-  return handle;
-}
-
-HandleEntry HandleTable::giveBack(StringHandle handle) {
-  const HandleEntry held = entry(handle);
-  if (held.length == 0) region_.damaged();  // already free: its list would loop
-  const std::uint16_t at = entryAt(handle);
-  fill(handle, {0, handle, word(tableFreeHead)});
-  setWord(tableFreeHead, at);
-  return held;
-}
-
 bool HandleTable::isWhollyFree() const {
   for (std::uint32_t index = 0; index < sizes_.entriesPerTable; ++index) {
     if (word(offsetOfIndex(index) + entryLength) != 0) return false;
