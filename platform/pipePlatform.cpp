@@ -21,7 +21,7 @@ PipePlatform::PipePlatform(const MachineAnswers& answers, std::vector<std::strin
     : PosixHost(answers, std::move(environment)),
       inputFd_(inputFd),
       output_(outputFd),
-      input_(inputBlockBytes) {
+      input_(new std::uint8_t[inputBlockBytes]) {  // not cleared: read() fills what is used
   output_.buffer().reserve(outputBlockBytes + 1024);
 }
 
@@ -84,7 +84,7 @@ std::optional<Key> PipePlatform::readKey() {
       continue;
     }
     output_.flush();  // the prompt is out before the host waits for its answer
-    const ssize_t n = ::read(inputFd_, input_.data(), input_.size());
+    const ssize_t n = ::read(inputFd_, input_.get(), inputBlockBytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       decoder_.endOfInput();
