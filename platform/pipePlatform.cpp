@@ -77,7 +77,13 @@ void PipePlatform::flushIfFull() {
 
 std::optional<Key> PipePlatform::readKey() {
   for (;;) {
-    if (const auto key = decoder_.takeKey()) return key;
+    Key key;
+    if (inputPosition_ < inputFilled_ && !output_.failed() &&
+        decoder_.decodeAtOnce(input_[inputPosition_], key)) {
+      ++inputPosition_;
+      return key;
+    }
+    if (const auto waiting = decoder_.takeKey()) return waiting;
     if (decoder_.finished() || output_.failed()) return std::nullopt;
     if (inputPosition_ < inputFilled_) {
       decoder_.feed(input_[inputPosition_++]);
