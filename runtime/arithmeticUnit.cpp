@@ -115,8 +115,7 @@ void ArithmeticUnit::resetArithmetic() {
   faultFlagsClear_ = true;
 }
 
-void ArithmeticUnit::noteFaults(InstructionKind kind, bool cannotFault) {
-  if (cannotFault && faultFlagsClear_) return;  // the read would find nothing
+void ArithmeticUnit::readFaults(InstructionKind kind) {
   const std::uint16_t raised = model_.exceptionFlags() & faultFlags;
   faultFlagsClear_ = raised == 0;
   const std::uint16_t unmasked = raised & ~model_.controlWord();

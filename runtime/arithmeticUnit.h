@@ -78,8 +78,12 @@ class ArithmeticUnit {
 
  private:
   // After every operation; `cannotFault`: its operands could raise none of
-  // the fault flags.
-  void noteFaults(InstructionKind kind, bool cannotFault);
+  // the fault flags. Inline, as its usual answer is to do nothing.
+  void noteFaults(InstructionKind kind, bool cannotFault) {
+    if (cannotFault && faultFlagsClear_) return;  // the read would find nothing
+    readFaults(kind);
+  }
+  void readFaults(InstructionKind kind);
 
   ExtendedModel& model_;
   WorkArea& work_;
