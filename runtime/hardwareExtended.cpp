@@ -33,6 +33,11 @@ ExtendedReal fromHost(const long double& value) {
   return result;
 }
 
+// The word the unit of this thread was last given by any model: the unit is
+// one per thread however many models there are, and loading the word it
+// holds again changes nothing.
+thread_local std::uint16_t loadedControlWord = 0;
+
 class HardwareExtended final : public ExtendedModel {
  public:
   HardwareExtended() {
@@ -40,9 +45,9 @@ class HardwareExtended final : public ExtendedModel {
     asm volatile("fnclex");
   }
 
-  // The unit keeps the word it was given: loading it again changes nothing.
   void setControlWord(std::uint16_t word) override {
-    if (word != word_) loadControlWord(word);
+    word_ = word;
+    if (word != loadedControlWord) loadControlWord(word);
   }
   std::uint16_t controlWord() const override { return word_; }
 
@@ -126,6 +131,7 @@ class HardwareExtended final : public ExtendedModel {
  private:
   void loadControlWord(std::uint16_t word) {
     word_ = word;
+    loadedControlWord = word;
     // Faults are found by reading the flags, never by a trap: the hardware
     // runs with all six exceptions masked whatever the model's word says.
     std::uint16_t hardwareWord = word | ArithmeticFlag::all;
