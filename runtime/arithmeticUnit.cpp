@@ -57,6 +57,47 @@ bool integral(ExtendedReal x) {
   return e >= 63 || (x.significand << (e + 1)) == 0;
 }
 
+// An ordinary value with no fraction bits below 2^62 in magnitude, as a
+// signed integer (a zero of either sign is 0). Sums, differences, products
+// that fit 64 bits and quotients without remainder of two such values are
+// exact integers: rounding changes nothing and no flag is raised.
+bool smallInteger(ExtendedReal x, std::int64_t& value) {
+  if (isZero(x)) {
+    value = 0;
+    return true;
+  }
+  const int e = x.biasedExponent() - bias;
+  if (e < 0 || e > 61 || (x.significand & integerBit) == 0) return false;
+  const int shift = 63 - e;  // [2, 63]
+  if ((x.significand << (64 - shift)) != 0) return false;  // bits below the point
+  const auto magnitude = static_cast<std::int64_t>(x.significand >> shift);
+  value = x.negative() ? -magnitude : magnitude;
+  return true;
+}
+
+// An integer in the working format, exactly (|value| <= 2^63 has 64 bits).
+ExtendedReal extendedOfInteger(std::int64_t value) {
+  ExtendedReal result;
+  if (value != 0) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = value < 0 ? ~bits + 1 : bits;
+    const int shift = std::countl_zero(magnitude);
+    result.significand = magnitude << shift;
+    result.signExponent =
+        static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (bias + 63 - shift));
+  }
+  return result;
+}
+
+// A zero result's sign depends on the rounding mode only for a sum of
+// opposite values: a nonzero exact sum, or a product or quotient (sign: the
+// operands' signs combined), is the same in every mode.
+ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal zero;
+  zero.signExponent = static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & 0x8000);
+  return zero;
+}
+
 // Binary32 below 2^127 in magnitude: a store can round it to 2^127 at most,
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
@@ -146,37 +187,54 @@ ExtendedReal ArithmeticUnit::load(SingleReal variable) {
 }
 
 ExtendedReal ArithmeticUnit::constant(std::int64_t value) {
-  ExtendedReal result;
-  if (value != 0) {
-    const auto bits = static_cast<std::uint64_t>(value);
-    const std::uint64_t magnitude = value < 0 ? ~bits + 1 : bits;
-    const int shift = std::countl_zero(magnitude);
-    result = {magnitude << shift,
-              static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (bias + 63 - shift))};
-  }
   noteFaults(InstructionKind::loadStore, true);
-  return result;
+  return extendedOfInteger(value);
 }
 
 ExtendedReal ArithmeticUnit::add(ExtendedReal a, ExtendedReal b) {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (smallInteger(a, x) && smallInteger(b, y) && x + y != 0) {
+    noteFaults(InstructionKind::arithmetic, true);
+    return extendedOfInteger(x + y);
+  }
   const ExtendedReal result = model_.add(a, b);
   noteFaults(InstructionKind::arithmetic, ordinary(a) && ordinary(b));
   return result;
 }
 
 ExtendedReal ArithmeticUnit::subtract(ExtendedReal a, ExtendedReal b) {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (smallInteger(a, x) && smallInteger(b, y) && x - y != 0) {
+    noteFaults(InstructionKind::arithmetic, true);
+    return extendedOfInteger(x - y);
+  }
   const ExtendedReal result = model_.subtract(a, b);
   noteFaults(InstructionKind::arithmetic, ordinary(a) && ordinary(b));
   return result;
 }
 
 ExtendedReal ArithmeticUnit::multiply(ExtendedReal a, ExtendedReal b) {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t product = 0;
+  if (smallInteger(a, x) && smallInteger(b, y) && !__builtin_mul_overflow(x, y, &product)) {
+    noteFaults(InstructionKind::arithmetic, true);
+    return product == 0 ? signedZeroOf(a, b) : extendedOfInteger(product);
+  }
   const ExtendedReal result = model_.multiply(a, b);
   noteFaults(InstructionKind::arithmetic, ordinary(a) && ordinary(b));
   return result;
 }
 
 ExtendedReal ArithmeticUnit::divide(ExtendedReal a, ExtendedReal b) {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (smallInteger(a, x) && smallInteger(b, y) && y != 0 && x % y == 0) {
+    noteFaults(InstructionKind::division, true);
+    return x == 0 ? signedZeroOf(a, b) : extendedOfInteger(x / y);
+  }
   const ExtendedReal result = model_.divide(a, b);
   noteFaults(InstructionKind::division, ordinary(a) && ordinary(b) && !isZero(b));
   return result;

@@ -231,6 +231,54 @@ TEST_P(ArithmeticShortcuts, ArithmeticAndComparisonsRecordExactlyTheModelsFaults
   }
 }
 
+// Integers the unit adds, subtracts, multiplies and divides itself when the
+// result is exact: opposite values (a zero whose sign follows the rounding),
+// zeros of both signs, exact and inexact quotients, products at and beyond
+// 2^63, magnitudes up to 2^62 and beyond; under nearest and under rounding
+// down.
+TEST_P(ArithmeticShortcuts, IntegerArithmeticIsTheModels) {
+  std::vector<ExtendedReal> operands;
+  ArithmeticHarness h(GetParam().make());
+  const auto add = [&](std::int64_t v) { operands.push_back(h.unit.constant(v)); };
+  for (const std::int64_t v : {0LL, 1LL, -1LL, 2LL, 3LL, -3LL, 4LL, 5LL, 12LL, 153LL, 1461LL,
+                               146097LL, -32045LL, 4800LL, 3037000499LL, 3037000500LL,
+                               (1LL << 62) - 1, 1LL << 62, -(1LL << 62), (1LL << 61) + 1}) {
+    add(v);
+  }
+  operands.push_back(h.unit.negate(h.unit.constant(0)));
+  for (int i = 0; i < 60; ++i) {
+    const auto v = static_cast<std::int64_t>(random() >> (1 + random() % 63)) * (i % 2 ? -1 : 1);
+    add(v);
+    add(v * static_cast<std::int64_t>(1 + random() % 1000));
+  }
+  const std::uint16_t floorWord = h.work.controlWords.floorWord;
+  for (const ExtendedReal a : operands) {
+    for (const ExtendedReal b : operands) {
+      const std::string what = describe(a) + " " + describe(b);
+      for (const bool down : {false, true}) {
+        const auto mode = [down, floorWord](ExtendedModel& m) {
+          if (down) m.setControlWord(floorWord);
+        };
+        expectAsModel<ExtendedReal>(
+            pair, "add " + what, [&](ArithmeticUnit& u) { mode(u.model()); return u.add(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.add(a, b); });
+        expectAsModel<ExtendedReal>(
+            pair, "subtract " + what,
+            [&](ArithmeticUnit& u) { mode(u.model()); return u.subtract(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.subtract(a, b); });
+        expectAsModel<ExtendedReal>(
+            pair, "multiply " + what,
+            [&](ArithmeticUnit& u) { mode(u.model()); return u.multiply(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.multiply(a, b); });
+        expectAsModel<ExtendedReal>(
+            pair, "divide " + what,
+            [&](ArithmeticUnit& u) { mode(u.model()); return u.divide(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.divide(a, b); });
+      }
+    }
+  }
+}
+
 // A fault flag raised while masked stays in the sticky flags; once the word
 // unmasks it, the next operation records it, even one that the unit does
 // itself and that could raise nothing.
