@@ -90,9 +90,12 @@ void DaycountProgram::fillFacilityTable(FacilityTable& table) {
 void DaycountProgram::clearVariablesAndStore() {
   variables_ = ProgramVariables{};
   if (!store_) {
-    const StoreLayout layout{core_.memory.firstTableParagraph, core_.memory.poolStartParagraph,
-                             core_.host.largestMemoryBlockParagraphs(),
-                             buildSettings.arenaBytes};
+    StoreLayout layout;
+    layout.firstTableParagraph = core_.memory.firstTableParagraph;
+    layout.poolStartParagraph = core_.memory.poolStartParagraph;
+    layout.poolLimitParagraph = core_.work.topOfMemoryParagraphs;
+    layout.arenaBytes = buildSettings.arenaBytes;
+    layout.dataAreaParagraph = core_.memory.dataAreaParagraph;
     store_.emplace(core_.host.memoryBlock(), layout, core_.errors);
     strings_.emplace(*store_, StringConstantTable(stringConstantTable));
     conversion_.emplace(input_.answer(), *strings_, *core_.arithmetic);

@@ -40,8 +40,9 @@ printf 'floor     %6.2f s  peak RSS %6d KiB\n' "$floor_s" "$floor_kib"
 awk -v a="$program_s" -v b="$floor_s" 'BEGIN { if (b > 0) printf "ratio     %6.2f\n", a / b; else print "ratio     (floor too fast to time)" }'
 
 # Start-up to the first prompt: the program with no input ends at the first key wait.
-start=$(date +%s%N); for _ in $(seq 100); do "$program" < /dev/null > /dev/null; done; mid=$(date +%s%N)
-for _ in $(seq 100); do /bin/true < /dev/null > /dev/null; done; end=$(date +%s%N)
-awk -v p=$(( (mid - start) / 100000 )) -v t=$(( (end - mid) / 100000 )) \
-  'BEGIN { printf "start-up  %6.2f ms per run (/bin/true %.2f ms)\n", p / 10, t / 10 }'
+runs=200
+start=$(date +%s%N); for _ in $(seq $runs); do "$program" < /dev/null > /dev/null; done; mid=$(date +%s%N)
+for _ in $(seq $runs); do /bin/true < /dev/null > /dev/null; done; end=$(date +%s%N)
+awk -v p=$(( mid - start )) -v t=$(( end - mid )) -v n=$runs \
+  'BEGIN { printf "start-up  %6.2f ms per run (/bin/true %.2f ms)\n", p / n / 1e6, t / n / 1e6 }'
 [ "$same" = yes ]

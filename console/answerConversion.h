@@ -34,6 +34,11 @@ class AnswerConversion {
   ExtendedReal nextNumberItem();
 
  private:
+  // The read position moves up and the remaining count down together.
+  void advance(std::uint16_t count);
+  // Consumes a comma at the read position; false when there is none.
+  bool skipComma();
+
   AnswerLine& answer_;
   StringValues& strings_;
   ArithmeticUnit& unit_;

@@ -23,7 +23,9 @@ struct DecimalImage {
   bool notFinite = false;
 };
 
-inline constexpr std::size_t numberTextBytes = 14;
+// At most 14 bytes for a SingleReal; 16 for any ExtendedReal, whose exponent
+// can have four digits.
+inline constexpr std::size_t numberTextBytes = 16;
 
 // value x 10^power, in the unit's arithmetic under the control word in force.
 ExtendedReal scaleByPowerOfTen(ArithmeticUnit& unit, ExtendedReal value, std::int16_t power);

@@ -23,6 +23,11 @@ enum class StringOrder : std::uint8_t { less, equal, greater };
 // and its bytes, named by the byte position of its length field.
 using StringConstantTable = std::span<const std::uint8_t>;
 
+// The stack is the program body's own: pushing a sixth entry or taking one
+// from an empty stack is a fault of the calling code and throws
+// std::logic_error before anything is allocated, as a constant position
+// outside the table throws std::out_of_range.
+//
 // Five 16-bit entries and a top index: bit 15 clear, a temporary owning its
 // handle (0: empty); bit 15 set, a reference to the value a variable held.
 struct StringStack {
@@ -51,6 +56,13 @@ class StringValues {
   StringConstantTable constants() const { return constants_; }
 
  private:
+  // A new temporary holding a copy of `length` bytes.
+  void pushCopy(const std::uint8_t* bytes, std::uint16_t length);
+  // The entry `depth` below the top (0: the top itself).
+  std::uint16_t peek(std::uint16_t depth) const;
+  void drop(std::uint16_t count) { stack_.top = static_cast<std::uint16_t>(stack_.top - count); }
+  void releaseIfTemporary(std::uint16_t entry);
+
   StringStore& store_;
   StringConstantTable constants_;
   StringStack stack_;

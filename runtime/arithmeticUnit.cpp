@@ -85,6 +85,8 @@ ExtendedReal ArithmeticUnit::divide(ExtendedReal a, ExtendedReal b) {
 
 ExtendedReal ArithmeticUnit::negate(ExtendedReal a) { return model_.negate(a); }
 
+ExtendedReal ArithmeticUnit::absolute(ExtendedReal a) { return model_.absolute(a); }
+
 ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
   const ExtendedReal result = model_.roundToInteger(a);
   noteFaults(InstructionKind::loadStore);
@@ -106,6 +108,12 @@ ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
 
 SingleReal ArithmeticUnit::store(ExtendedReal a) {
   const SingleReal result = model_.storeSingle(a);
+  noteFaults(InstructionKind::loadStore);
+  return result;
+}
+
+PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
+  const PackedDecimal result = model_.storePackedDecimal(a);
   noteFaults(InstructionKind::loadStore);
   return result;
 }

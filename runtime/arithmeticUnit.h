@@ -41,12 +41,15 @@ class ArithmeticUnit {
   ExtendedReal multiply(ExtendedReal a, ExtendedReal b);
   ExtendedReal divide(ExtendedReal a, ExtendedReal b);
   ExtendedReal negate(ExtendedReal a);
+  ExtendedReal absolute(ExtendedReal a);
   ExtendedReal roundToInteger(ExtendedReal a);
   RealOrder compare(ExtendedReal a, ExtendedReal b);
   // The greatest integer not above a: controlWordFloor, round, default again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
   SingleReal store(ExtendedReal a);
+  // The 18-digit packed decimal store (rounded under the control word).
+  PackedDecimal storePackedDecimal(ExtendedReal a);
   // The top value against a variable, top value first.
   RealOrder compareReals(ExtendedReal top, SingleReal variable);
   // Reports a pending fault through raiseError (code 0); else nothing.

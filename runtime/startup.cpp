@@ -83,28 +83,29 @@ std::optional<StartupRefusal> checkMachine(RuntimeCore& core) {
   return std::nullopt;
 }
 
-int startProgram(RuntimeCore& core, ProgramImage& image) {
+std::optional<StartupRefusal> prepareProgram(RuntimeCore& core, ProgramImage& image) {
   probeMachine(core, image);
   core.host.installHandlers();
   core.memory = memoryMapFor(image.constantTableBytes());
-  if (const auto refusal = checkMachine(core)) {
+  if (const auto refusal = checkMachine(core)) return refusal;
+  core.model = makeArithmeticModel(core.profile.hasCoprocessor);
+  core.arithmetic.emplace(*core.model, core.work, core.errors);
+  core.errors.attachArithmetic(*core.arithmetic);
+  image.initConsole();
+  prepareWorkArea(core);
+  image.fillFacilityTable(core.facilities);
+  return std::nullopt;
+}
+
+int startProgram(RuntimeCore& core, ProgramImage& image) {
+  if (const auto refusal = prepareProgram(core, image)) {
     core.host.writeStandardOutput(refusalMessage(*refusal));
     core.host.restoreHandlers();
     return 0;
   }
   try {
-    core.model = makeArithmeticModel(core.profile.hasCoprocessor);
-    core.arithmetic.emplace(*core.model, core.work, core.errors);
-    core.errors.attachArithmetic(*core.arithmetic);
-    image.initConsole();
-    prepareWorkArea(core);
-    image.fillFacilityTable(core.facilities);
     image.runProgramBody();
-  } catch (const ProgramEnded& end) {
-    return end.exitStatus;
-  }
-  // The program body never returns; should it, the end is still the orderly one.
-  try {
+    // The program body never returns; should it, the end is still the orderly one.
     core.termination.endProgram();
   } catch (const ProgramEnded& end) {
     return end.exitStatus;

@@ -82,6 +82,9 @@ class ProgramImage {
 
 void probeMachine(RuntimeCore& core, ProgramImage& image);
 std::optional<StartupRefusal> checkMachine(RuntimeCore& core);
+// Everything up to the start of the program body; the refusal, if any, is
+// neither written nor acted on.
+std::optional<StartupRefusal> prepareProgram(RuntimeCore& core, ProgramImage& image);
 // Returns the exit status.
 int startProgram(RuntimeCore& core, ProgramImage& image);
 void beginProgramBody(RuntimeCore& core, ProgramImage& image);

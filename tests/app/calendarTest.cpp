@@ -67,7 +67,7 @@ void expectConversion(const std::string& calendar, const std::string& day,
   EXPECT_EQ(rows[14], dateLine(calendarName(otherCalendar(calendar)), " (d/m/y) ", result.outDay,
                                result.outMonth, result.outYear, result.outEra))
       << label;
-  EXPECT_EQ(rows[15], "(Julian Day number is" + dayNumber + " )") << label;
+  EXPECT_EQ(rows[15], "(Julian Day number is " + dayNumber + " )") << label;
 }
 
 TEST(Calendar, TableRowsConvertThroughTheDialogueInBothDirections) {

@@ -34,9 +34,11 @@ const Rows farewell = {
     "Please send any suggestions to: daycount@example.org (daycount maintainers)",
 };
 
+// The rows as the transcript shows them: trailing blanks are not written.
 Rows concat(std::initializer_list<Rows> parts) {
   Rows all;
   for (const Rows& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (std::string& row : all) row.erase(row.find_last_not_of(' ') + 1);
   return all;
 }
 
@@ -108,7 +110,7 @@ TEST(Dialogue, OnlyYStartsANewConversionWithOneEmptyLine) {
 TEST(Dialogue, EndOfInputEndsQuietlyWithStatusZero) {
   const auto run = runProgram({"J", "1"});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(run.transcript.back(), monthPrompt);
+  EXPECT_EQ(run.transcript.back(), "Month (number, 1 to 12): ?");
 }
 
 }  // namespace

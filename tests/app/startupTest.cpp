@@ -86,7 +86,7 @@ TEST(Startup, NumberAnswersThroughTheDialogue) {
     const auto run = testing::runProgram({"J", c.day, "3", "1", "2000", "AD", "N"});
     const auto& rows = run.transcript;
     ASSERT_GE(rows.size(), 8u);
-    const bool rejected = rows[7] == "Error! Retry please: ";
+    const bool rejected = rows[7] == "Error! Retry please:";
     EXPECT_EQ(!rejected, c.accepted) << c.day;
     if (c.accepted) {
       const auto entered = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {

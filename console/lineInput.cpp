@@ -1,0 +1,114 @@
+// Line input: one question asked (its prompt, "? ", the typed answer, the line
+// end) and the line editor behind it.
+//
+// Keys the editor knows, as the BIOS keyboard service delivers them
+// (character code, scan code):
+//   8            Backspace (also Ctrl+H): erase the last byte
+//   0 / 4Bh      Left arrow: the same as Backspace
+//   27           Esc: erase the whole answer back to where it began
+//   13           Enter (also Ctrl+M): the answer is complete
+// Every other key is one byte of the answer, echoed as that byte's glyph:
+// Tab is 9, Ctrl+Enter 10, keys without a character (Right arrow, Delete, the
+// function keys, ...) are 0. At 255 bytes further bytes are refused silently.
+// The answer only grows or shrinks at its end.
+//
+// The StringConstantTable entry of a prompt: a 16-bit length, low byte first,
+// then the bytes.
+#include "console/lineInput.h"
+
+#include "console/consoleOutput.h"
+#include "runtime/programEnd.h"
+
+namespace daycount {
+
+namespace {
+
+constexpr std::uint8_t backspaceKey = 8;
+constexpr std::uint8_t escKey = 27;
+constexpr std::uint8_t enterKey = 13;
+constexpr std::uint8_t leftArrowScan = 0x4B;
+
+bool cursorHidden(const ConsoleState& state) {
+  return (state.cursorShape & cursorInvisibleBit) != 0;
+}
+
+}  // namespace
+
+void LineInput::beginInput(const QuestionDescriptor& question) {
+  if (question.prompt != QuestionDescriptor::noPrompt) {
+    const std::size_t at = question.prompt;
+    const auto length = static_cast<std::uint16_t>(constants_[at] | constants_[at + 1] << 8);
+    // No fit rule: the prompt starts at the cursor and wraps like any output.
+    console_.writeRun(constants_.data() + at + 2, length);
+  }
+  if (!question.noQuestionMark) {
+    console_.writeChar('?');
+    console_.writeChar(' ');
+  }
+  readLine();
+  if (!question.noLineEnd) console_.endLine();
+}
+
+void LineInput::readLine() {
+  answer_.readPosition = 0;
+  answer_.length = 0;
+  ConsoleState& state = console_.state();
+  const bool wasHidden = cursorHidden(state);
+  if (wasHidden) {
+    // Placed first, then shown, where the output stands.
+    state.cursorShape &= ~cursorInvisibleBit;
+    console_.setCursor(state.cursorRow, state.cursorColumn);
+    host_.setCursorShape(state.cursorShape);
+  }
+  for (;;) {
+    const platform::Key key = readKey();
+    if (key.character == backspaceKey ||
+        (key.character == 0 && key.scan == leftArrowScan)) {
+      if (answer_.length > 0) eraseLastCharacter();
+    } else if (key.character == escKey) {
+      while (answer_.length > 0) eraseLastCharacter();
+    } else if (key.character == enterKey) {
+      break;
+    } else if (answer_.length < AnswerLine::maximumLength) {
+      answer_.bytes[answer_.length++] = key.character;
+      console_.writeChar(key.character);
+    }
+  }
+  answer_.bytes[answer_.length] = 0;
+  answer_.remaining = answer_.length;
+  if (wasHidden) {
+    state.cursorShape |= cursorInvisibleBit;
+    host_.setCursorShape(state.cursorShape);
+  }
+}
+
+platform::Key LineInput::readKey() {
+  const std::optional<platform::Key> key = host_.readKey();
+  // No key will ever come: the program ends as at its normal end, writing nothing more.
+  if (!key) termination_.endProgram();
+  return *key;
+}
+
+void LineInput::eraseLastCharacter() {
+  --answer_.length;
+  moveCursorBack();
+  console_.writeChar(' ');
+  moveCursorBack();
+}
+
+void LineInput::moveCursorBack() {
+  const ConsoleState& state = console_.state();
+  // A pending wrap scrolls first, so the erased byte is found where it now stands.
+  if (state.cursorColumn == 0) console_.scrollWindow();
+  std::uint8_t row = state.cursorRow;
+  std::uint8_t column = state.cursorColumn;
+  if (column > 1) {
+    --column;
+  } else if (row > 1) {
+    --row;
+    column = state.width;
+  }
+  console_.setCursor(row, column);
+}
+
+}  // namespace daycount

@@ -1,0 +1,100 @@
+// Bounds-safe access to the program's memory block for the string store.
+//
+// Addresses are bytes from the block's start (paragraph x 16 + offset); every
+// 16-bit field is stored low byte first, as on the PC. Nothing here reads or
+// writes outside the block: MemoryView answers "outside" (for the consistency
+// walker, which must describe damage rather than stop on it), StoreMemory
+// raises error 242, the store being damaged, so that a wrecked link in an
+// arena, table or pool block ends the program instead of reaching elsewhere;
+// StoreRegion keeps the accesses of one arena or table inside it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "runtime/runtimeErrors.h"
+
+namespace daycount {
+
+inline constexpr RuntimeErrorCode storeDamagedError = 242;
+
+class MemoryView {
+ public:
+  explicit MemoryView(std::span<std::uint8_t> memory) : memory_(memory) {}
+
+  bool holds(std::uint32_t address, std::uint32_t length) const {
+    return address <= memory_.size() && length <= memory_.size() - address;
+  }
+  std::optional<std::uint16_t> word(std::uint32_t address) const {
+    if (!holds(address, 2)) return std::nullopt;
+    return static_cast<std::uint16_t>(memory_[address] | (memory_[address + 1] << 8));
+  }
+  // The bytes at `address`, or nullptr when any of them lies outside.
+  std::uint8_t* bytes(std::uint32_t address, std::uint32_t length) const {
+    return holds(address, length) ? memory_.data() + address : nullptr;
+  }
+  std::span<std::uint8_t> memory() const { return memory_; }
+
+ private:
+  std::span<std::uint8_t> memory_;
+};
+
+class StoreMemory {
+ public:
+  StoreMemory(std::span<std::uint8_t> memory, RuntimeErrors& errors)
+      : view_(memory), errors_(errors) {}
+
+  std::uint16_t word(std::uint32_t address) const {
+    const std::optional<std::uint16_t> value = view_.word(address);
+    if (!value) damaged();
+    return *value;
+  }
+  void setWord(std::uint32_t address, std::uint16_t value) {
+    std::uint8_t* at = bytes(address, 2);
+    at[0] = static_cast<std::uint8_t>(value & 0xFF);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+  }
+  std::uint8_t* bytes(std::uint32_t address, std::uint32_t length) const {
+    std::uint8_t* at = view_.bytes(address, length);
+    if (at == nullptr) damaged();
+    return at;
+  }
+  [[noreturn]] void damaged() const { errors_.raiseError(storeDamagedError); }
+
+  const MemoryView& view() const { return view_; }
+  RuntimeErrors& errors() const { return errors_; }
+
+ private:
+  MemoryView view_;
+  RuntimeErrors& errors_;
+};
+
+// One arena or table: byte offsets from its start, every access inside it, so
+// that a damaged link cannot reach into the record next to it.
+class StoreRegion {
+ public:
+  StoreRegion(StoreMemory& memory, std::uint32_t base, std::uint32_t bytes)
+      : memory_(memory), base_(base), bytes_(bytes) {}
+
+  std::uint16_t word(std::uint32_t offset) const {
+    if (offset + 2 > bytes_) memory_.damaged();
+    return memory_.word(base_ + offset);
+  }
+  void setWord(std::uint32_t offset, std::uint16_t value) {
+    if (offset + 2 > bytes_) memory_.damaged();
+    memory_.setWord(base_ + offset, value);
+  }
+  std::uint8_t* bytes(std::uint32_t offset, std::uint32_t length) const {
+    if (offset + length > bytes_) memory_.damaged();
+    return memory_.bytes(base_ + offset, length);
+  }
+  [[noreturn]] void damaged() const { memory_.damaged(); }
+
+ private:
+  StoreMemory& memory_;
+  std::uint32_t base_;
+  std::uint32_t bytes_;
+};
+
+}  // namespace daycount

@@ -1,0 +1,71 @@
+#include "console/textWriters.h"
+
+namespace daycount {
+
+namespace {
+
+constexpr std::uint8_t blank = 0x20;
+constexpr std::uint8_t retraceBit = 0x01;      // status port bit 0
+constexpr std::uint8_t videoEnableBit = 0x08;  // mode-control register bit 3
+
+bool synchronised(const ConsoleState& state) {
+  return state.writer == WriterKind::retraceSynchronised;
+}
+
+void waitForRetrace(platform::Platform& host, std::uint16_t statusPort) {
+  while ((host.readPort(statusPort) & retraceBit) != 0) {
+  }
+  while ((host.readPort(statusPort) & retraceBit) == 0) {
+  }
+}
+
+void setVideoEnable(platform::Platform& host, bool on) {
+  const std::uint8_t control = host.readBiosByte(platform::biosModeControlOffset);
+  host.writePort(platform::colourModeControlPort,
+                 static_cast<std::uint8_t>(on ? control | videoEnableBit
+                                              : control & ~videoEnableBit));
+}
+
+}  // namespace
+
+void storeRun(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
+              const std::uint8_t* characters, std::uint16_t count) {
+  if (!synchronised(state)) {
+    host.storeCells(state.videoSegment, offset, characters, count, state.attribute);
+    return;
+  }
+  for (std::uint16_t i = 0; i < count; ++i) {
+    waitForRetrace(host, state.statusPort);
+    host.storeCells(state.videoSegment, static_cast<std::uint16_t>(offset + 2 * i),
+                    characters + i, 1, state.attribute);
+  }
+}
+
+void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
+                std::uint16_t count) {
+  if (!synchronised(state)) {
+    host.fillCells(state.videoSegment, offset, count, blank, state.attribute);
+    return;
+  }
+  for (std::uint16_t i = 0; i < count; ++i) {
+    waitForRetrace(host, state.statusPort);
+    host.fillCells(state.videoSegment, static_cast<std::uint16_t>(offset + 2 * i), 1, blank,
+                   state.attribute);
+  }
+}
+
+void scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
+  const std::uint16_t rowBytes = 2 * state.width;
+  const std::uint16_t lastWindowRow = static_cast<std::uint16_t>(
+      state.pageBase + rowBytes * (state.height - 2));  // row H - 1
+  // With the display off nothing snows, so the copy and the new blank row need
+  // no waits.
+  if (synchronised(state)) setVideoEnable(host, false);
+  host.moveCells(state.videoSegment, state.pageBase,
+                 static_cast<std::uint16_t>(state.pageBase + rowBytes),
+                 static_cast<std::uint16_t>(state.width * (state.height - 2)));
+  host.fillCells(state.videoSegment, lastWindowRow, state.width, blank, state.attribute);
+  if (synchronised(state)) setVideoEnable(host, true);
+}
+
+}  // namespace daycount
