@@ -32,9 +32,9 @@ TEST(HostSelection, TerminalSizeDecidesTheMode) {
 
 TEST(HostSelection, RefusalSaysWhatIsNeeded) {
   EXPECT_EQ(terminalModeFor(std::nullopt, {30, 20}).refusal,
-            "daycount: the terminal is 30 x 20; the program needs at least 40 x 25");
+            "the terminal is 30 x 20; the program needs at least 40 x 25");
   EXPECT_EQ(terminalModeFor(std::uint8_t{3}, {60, 30}).refusal,
-            "daycount: the terminal is 60 x 30; mode 3 needs at least 80 x 25");
+            "the terminal is 60 x 30; mode 3 needs at least 80 x 25");
 }
 
 }  // namespace
