@@ -150,10 +150,9 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 }
 
 int PcMachine::rowLength(int row) const {
+  const std::uint8_t* cells = displayPage().data() + 2 * (row - 1) * columns();
   int length = columns();
-  while (length > 0 && (cellCharacter(row, length) == ' ' || cellCharacter(row, length) == 0)) {
-    --length;
-  }
+  while (length > 0 && (cells[2 * (length - 1)] == ' ' || cells[2 * (length - 1)] == 0)) --length;
   return length;
 }
 

@@ -63,10 +63,9 @@ void PipePlatform::windowScrolling() {
 }
 
 void PipePlatform::appendRow(int row) {
+  const std::uint8_t* cells = displayPage().data() + 2 * (row - 1) * columns();
   const int length = rowLength(row);
-  for (int column = 1; column <= length; ++column) {
-    output_.append(glyphUtf8(cellCharacter(row, column)));
-  }
+  for (int column = 0; column < length; ++column) output_.append(glyphUtf8(cells[2 * column]));
   output_.append('\n');
 }
 
