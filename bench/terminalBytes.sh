@@ -43,6 +43,9 @@ cost() {
 
 waitFor 'Type J or G: ?$'
 key=$(cost 'Type J or G: ? J$' -l J)
+erase=$(cost 'Type J or G: ?$' BSpace)
+tmux send-keys -l J
+waitFor 'Type J or G: ? J$'
 enter=$(cost 'Day of the month (number, 1 to 31): ?$' Enter)
 for answer in 1 1 2000 AD Y G 1 1 2000; do tmux send-keys -l "$answer"; tmux send-keys Enter; done
 waitFor 'Indicate whether.*?$'
@@ -66,11 +69,12 @@ waitFor 'input another date'
 tmux send-keys -l N; tmux send-keys Enter
 waitFor 'Please send'
 whole=$(sent)
-transcript=$(printf 'J\n1\n1\n2000\nAD\nY\nG\n1\n1\n2000\n%s\033AD\nN\n' \
+transcript=$(printf 'J\bJ\n1\n1\n2000\nAD\nY\nG\n1\n1\n2000\n%s\033AD\nN\n' \
   "$(printf 'x%.0s' $(seq 27))" | "$program" | wc -c)
 
 echo "bytes sent to the terminal (80 x 25):"
 printf '  one typed key (its echo)                          %6d\n' "$key"
+printf '  Backspace (the erase of one key)                  %6d\n' "$erase"
 printf '  Enter: line end and the next question             %6d\n' "$enter"
 printf '  one key that scrolls the window (and its echo)    %6d\n' "$scrolled"
 printf '  the whole grid drawn again (after a resize)       %6d\n' "$redraw"

@@ -7,6 +7,8 @@
 // them), and why no others are needed:
 //   CSI r ; c H    cursor position (CSI r H for column 1): before a changed
 //                  cell that the cursor does not stand on, and for the cursor
+//   CSI n D        cursor back n columns (CSI D for one), where that is shorter:
+//                  the erase of a typed character
 //   CSI H CSI 2 J  home and clear: the first draw and every redraw (after a
 //                  resize or a suspend), so the grid starts at the top-left
 //   CSI K          erase to the end of the row: a row whose rest became blank

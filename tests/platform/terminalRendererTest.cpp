@@ -153,6 +153,11 @@ TEST(TerminalRenderer, OneChangedCellCostsAHandfulOfBytes) {
   pc.cursorAt(5, 41, true);
   EXPECT_EQ(pc.update(), "1");
 
+  pc.write(5, 40, " ");  // its erase: a blank, the cursor back on it
+  pc.cursorAt(5, 40, true);
+  EXPECT_EQ(pc.update(), "\x1b[D \x1b[D");
+  pc.expectTerminalShowsGrid("erased");
+
   pc.write(12, 33, "\xcd");  // a cell away from the cursor
   const std::string sent = pc.update();
   pc.expectTerminalShowsGrid("one cell");

@@ -1,6 +1,6 @@
 // A tiny VT terminal for tests: exactly the sequences the terminal renderer
-// may send (cursor position, clear, erase to the end of the row, scroll
-// region, cursor shown or hidden, LF, UTF-8 characters), with xterm's
+// may send (cursor position, cursor back, clear, erase to the end of the row,
+// scroll region, cursor shown or hidden, LF, UTF-8 characters), with xterm's
 // behaviour; anything else, a control code above all, is a test failure.
 #pragma once
 
@@ -90,6 +90,8 @@ class VtScreen {
     if (final == 'H') {
       row_ = std::clamp(number(0, 1), 1, rows_);
       column_ = std::clamp(number(1, 1), 1, columns_);
+    } else if (final == 'D') {
+      column_ = std::max(1, column_ - number(0, 1));
     } else if (final == 'J' && parameters == "2") {
       std::fill(cells_.begin(), cells_.end(), U' ');
       ++clears;
