@@ -1,5 +1,7 @@
 #include "app/dialogue.h"
 
+#include <array>
+
 #include "app/calendar.h"
 #include "app/constantTexts.h"
 
@@ -53,8 +55,17 @@ class Dialogue {
     s_.endLine();
   }
 
-  void askCalendar();
-  void askEra();
+  // The accepted texts of a text question, tested in order, and the sites of
+  // the answer, of each test and of the rejection.
+  struct Choices {
+    std::array<std::uint16_t, 4> texts;
+    Site answer;
+    std::array<Site, 4> tests;
+    Site rejection;
+  };
+  // Asked until the answer is one of the texts.
+  void askChoice(Question question, StringHandle& variable, const Choices& choices,
+                 std::uint16_t rejection);
   void normaliseEra();
   void chooseDayNumber();
   void convert();
@@ -86,29 +97,14 @@ void Dialogue::askNumber(Question question, SingleReal& variable, std::int64_t l
   }
 }
 
-void Dialogue::askCalendar() {
+void Dialogue::askChoice(Question question, StringHandle& variable, const Choices& choices,
+                         std::uint16_t rejection) {
   for (;;) {
-    askText(Question::calendar, text_.calendarChoice, Site::calendarAnswer);
-    if (textIs(text_.calendarChoice, Text::upperJ, Site::calendarIsUpperJ) ||
-        textIs(text_.calendarChoice, Text::lowerJ, Site::calendarIsLowerJ) ||
-        textIs(text_.calendarChoice, Text::upperG, Site::calendarIsUpperG) ||
-        textIs(text_.calendarChoice, Text::lowerG, Site::calendarIsLowerG)) {
-      return;
+    askText(question, variable, choices.answer);
+    for (std::size_t i = 0; i < choices.texts.size(); ++i) {
+      if (textIs(variable, choices.texts[i], choices.tests[i])) return;
     }
-    rejectAnswer(Text::retryPlease, Site::calendarRejection);
-  }
-}
-
-void Dialogue::askEra() {
-  for (;;) {
-    askText(Question::era, text_.eraIn, Site::eraAnswer);
-    if (textIs(text_.eraIn, Text::upperAD, Site::eraIsUpperAD) ||
-        textIs(text_.eraIn, Text::lowerAD, Site::eraIsLowerAD) ||
-        textIs(text_.eraIn, Text::upperBC, Site::eraIsUpperBC) ||
-        textIs(text_.eraIn, Text::lowerBC, Site::eraIsLowerBC)) {
-      return;
-    }
-    rejectAnswer(Text::retry, Site::eraRejection);
+    rejectAnswer(rejection, choices.rejection);
   }
 }
 
@@ -199,11 +195,22 @@ void Dialogue::run() {
   s_.endLine();
   for (;;) {
     s_.endLine();
-    askCalendar();
+    askChoice(Question::calendar, text_.calendarChoice,
+              {{Text::upperJ, Text::lowerJ, Text::upperG, Text::lowerG},
+               Site::calendarAnswer,
+               {Site::calendarIsUpperJ, Site::calendarIsLowerJ, Site::calendarIsUpperG,
+                Site::calendarIsLowerG},
+               Site::calendarRejection},
+              Text::retryPlease);
     askNumber(Question::day, v_.dayIn, 1, 31, Site::dayAnswer);
     askNumber(Question::month, v_.monthIn, 1, 12, Site::monthAnswer);
     askNumber(Question::year, v_.yearIn, 1, 4800, Site::yearAnswer);
-    askEra();
+    askChoice(Question::era, text_.eraIn,
+              {{Text::upperAD, Text::lowerAD, Text::upperBC, Text::lowerBC},
+               Site::eraAnswer,
+               {Site::eraIsUpperAD, Site::eraIsLowerAD, Site::eraIsUpperBC, Site::eraIsLowerBC},
+               Site::eraRejection},
+              Text::retry);
     normaliseEra();
     dayNumbersOf(s_, v_);
     chooseDayNumber();

@@ -6,6 +6,7 @@
 
 #include "platform/memoryPlatform.h"
 #include "runtime/arithmeticSelection.h"
+#include "runtime/environmentSwitch.h"
 #include "runtime/startup.h"
 #include "tests/support/programRun.h"
 
@@ -97,7 +98,8 @@ class CalendarSweep : public ::testing::Test {
 
   ArithmeticUnit& unit() {
     if (!core_.arithmetic) {
-      core_.model = makeArithmeticModel(true);
+      core_.model = makeArithmeticModel(
+          findSwitch(testing::withTestSwitches({}), "87") == SwitchValue::yes);
       core_.arithmetic.emplace(*core_.model, core_.work, core_.errors);
       core_.errors.attachArithmetic(*core_.arithmetic);
       core_.arithmetic->resetArithmetic();

@@ -63,5 +63,23 @@ TEST(PipeEndToEnd, CommandLineSettings) {
   EXPECT_EQ(runBinary({"--memory", "1"}, "").standardOutput, "Program too big");
 }
 
+// Both arithmetic models give the same transcript, fractions, rejections and
+// the run-time error of an answer out of range included.
+TEST(PipeEndToEnd, HardwareAndSoftwareArithmeticGiveTheSameTranscript) {
+  const std::string answers =
+      "G\n1.5\n1\n2000\nAD\ny\nJ\n0.1\n2.7\n1582.9\nbc\nY\n"
+      "g\n31\n2\n4800\nBC\ny\nJ\n-0\n&H1F\n12\n1E3\nad\nY\n"
+      "G\n3.999999\n12.5\n12\n1\nAD\nY\nJ\n1\n1\n1E100\n";
+  const auto software = runBinary({}, answers, {"87=N"});
+  const auto hardware = runBinary({}, answers, {"87=Y"});
+  EXPECT_EQ(software.exitStatus, 0);
+  EXPECT_EQ(hardware.exitStatus, 0);
+  EXPECT_EQ(software.standardOutput, hardware.standardOutput);
+  EXPECT_NE(software.standardOutput.find("Gregorian (d/m/y)    1.5 - 1 - 2000  AD is"),
+            std::string::npos);
+  EXPECT_EQ(software.standardOutput.substr(software.standardOutput.rfind('\n', software.standardOutput.size() - 2) + 1),
+            "Error 6 at pgm-ctr: 230\n");
+}
+
 }  // namespace
 }  // namespace daycount

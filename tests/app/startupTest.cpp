@@ -30,7 +30,7 @@ TEST(Startup, RefusalsInTheirOrderWithoutALineEnd) {
     machine.dos = c.dos;
     machine.processor = c.processor;
     machine.memoryKib = c.memoryKib;
-    testing::TranscriptPlatform host(machine);
+    testing::TranscriptPlatform host(machine, testing::withTestSwitches({}));
     host.typeText("N\r");
     EXPECT_EQ(runDaycount(host), 0) << c.label;
     EXPECT_EQ(host.standardOutput(), c.message) << c.label;

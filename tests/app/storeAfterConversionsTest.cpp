@@ -5,6 +5,7 @@
 #include "app/daycountProgram.h"
 #include "console/stringStoreCheck.h"
 #include "platform/memoryPlatform.h"
+#include "tests/support/programRun.h"
 
 namespace daycount {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 // holds exactly the blocks of the non-empty string variables, and nothing else
 // of the store was ever needed.
 TEST(StoreAfterConversions, FirstArenaHoldsExactlyTheVariables) {
-  platform::MemoryPlatform host;
+  platform::MemoryPlatform host({}, testing::withTestSwitches({}));
   const char* calendars[] = {"J", "j", "G", "g"};
   const char* eras[] = {"AD", "ad", "BC", "bc"};
   constexpr int conversions = 10000;

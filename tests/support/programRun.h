@@ -4,6 +4,7 @@
 // dropped.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,19 @@ struct ProgramRun {
   std::vector<std::string> transcript;
 };
 
+// The test run's own "87" entry, if any, so that the suite runs on the model
+// it names (`env 87=N ctest`, `env 87=Y ctest`); without it the in-memory host reports
+// no coprocessor and the software model runs.
+inline std::vector<std::string> withTestSwitches(std::vector<std::string> environment) {
+  if (const char* value = std::getenv("87")) environment.push_back(std::string("87=") + value);
+  return environment;
+}
+
 // Types each answer followed by Enter, runs the program to its end.
 inline ProgramRun runProgram(const std::vector<std::string_view>& answers,
                              platform::MachineAnswers machine = {},
                              std::vector<std::string> environment = {}) {
-  TranscriptPlatform host(machine, std::move(environment));
+  TranscriptPlatform host(machine, withTestSwitches(std::move(environment)));
   for (const std::string_view answer : answers) host.typeLine(answer);
   ProgramRun run;
   run.exitStatus = runDaycount(host);
