@@ -117,7 +117,10 @@ void TerminalPlatform::flushScreen() {
   screen_.flush();
 }
 
+// Even a run that never waited for a key gets its screen drawn; a start-up
+// refusal, which wrote nothing there, leaves the terminal as it was.
 void TerminalPlatform::giveBackScreen() {
+  if (!videoMemoryWritten()) return;
   renderer_.release(screenImageOf(*this), screen_.buffer());
   screen_.flush();
 }

@@ -65,7 +65,6 @@ void TerminalRenderer::redraw(std::string& out) {
   std::fill(shown_.begin(), shown_.end(), blank);
   cursorRow_ = cursorColumn_ = 1;
   redrawPending_ = false;
-  drawn_ = true;
 }
 
 void TerminalRenderer::windowScrolled() {
@@ -180,7 +179,6 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
 }
 
 void TerminalRenderer::release(const ScreenImage& screen, std::string& out) {
-  if (!drawn_) return;
   update(screen, out);
   const int viewRows = std::min(gridRows_, terminal_.rows);
   const int viewColumns = std::min(gridColumns_, terminal_.columns);

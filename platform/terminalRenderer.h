@@ -65,7 +65,7 @@ class TerminalRenderer {
   // Brings the terminal to show `screen`: changed cells, then the cursor.
   void update(const ScreenImage& screen, std::string& out);
   // The end (or a suspend): the last changes, then the cursor visible where
-  // the program's cursor stands. Nothing at all when nothing was ever drawn.
+  // the program's cursor stands.
   void release(const ScreenImage& screen, std::string& out);
 
  private:
@@ -80,7 +80,6 @@ class TerminalRenderer {
   int gridRows_ = 0;
   std::vector<std::uint8_t> shown_;  // what the terminal shows of each grid cell (0 and 255 as 32)
   bool redrawPending_ = true;
-  bool drawn_ = false;
   bool regionSet_ = false;
   int cursorRow_ = 0;  // where the terminal's cursor stands; 0: not known
   int cursorColumn_ = 0;

@@ -150,6 +150,22 @@ TEST(TerminalPlatform, NothingDrawnAfterARefusal) {
   EXPECT_EQ(terminal.drawnUntil("big"), "Program too big");
 }
 
+TEST(TerminalPlatform, RunEndingBeforeAnyKeyStillShowsItsScreen) {
+  PseudoTerminal terminal;
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  host->installHandlers();
+  writeAt(*host, 1, 1, "THE DAYCOUNT-MASTER");
+  writeAt(*host, 3, 1, "Error 7 at pgm-ctr: 12");
+  host->setCursorPosition(0, 3, 0);
+  host->restoreHandlers();
+  testing::VtScreen screen(80, 25);
+  screen.feed(terminal.drawnUntil("\x1b[4H"));
+  EXPECT_EQ(screen.at(3, 7), U'7');
+  EXPECT_TRUE(screen.cursorShown());
+  EXPECT_EQ(screen.row(), 4);
+}
+
 TEST(TerminalPlatform, ResizeRedrawsAndAFatalSignalEndsTheKeys) {
   PseudoTerminal terminal;
   struct sigaction before {};

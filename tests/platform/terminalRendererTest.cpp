@@ -206,9 +206,6 @@ TEST(TerminalRenderer, SmallerTerminalShowsTheTopLeftPartAndGrowsBackWhole) {
 }
 
 TEST(TerminalRenderer, ReleaseLeavesTheCursorVisibleAtTheProgramsCursor) {
-  RenderedPc untouched;
-  EXPECT_EQ(untouched.release(), "") << "nothing drawn, nothing given back";
-
   RenderedPc pc;
   pc.write(20, 1, "Goodbye!");
   pc.cursorAt(21, 1, false);
