@@ -157,6 +157,7 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
+  videoMemoryWritten_ = true;
   if (std::uint8_t* cells = run(segment, offset, count)) {
     for (std::uint16_t i = 0; i < count; ++i) {
       cells[2 * i] = characters[i];
@@ -173,6 +174,7 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
 
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
+  videoMemoryWritten_ = true;
   if (std::uint8_t* cells = run(segment, offset, count)) {
     // The cell as one word, so the loop stores words (and the compiler wider).
     const std::uint8_t pair[2] = {character, attribute};
@@ -190,6 +192,7 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
 
 void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                           std::uint16_t count) {
+  videoMemoryWritten_ = true;
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
   const bool windowScroll = segment == displaySegment() && destination == 0 &&
