@@ -249,7 +249,9 @@ TEST_P(ArithmeticShortcuts, IntegerArithmeticIsTheModels) {
   for (int i = 0; i < 60; ++i) {
     const auto v = static_cast<std::int64_t>(random() >> (1 + random() % 63)) * (i % 2 ? -1 : 1);
     add(v);
-    add(v * static_cast<std::int64_t>(1 + random() % 1000));
+    // A divisor and one of its multiples, for exact quotients.
+    add(v / 1000);
+    add(v / 1000 * static_cast<std::int64_t>(1 + random() % 1000));
   }
   const std::uint16_t floorWord = h.work.controlWords.floorWord;
   for (const ExtendedReal a : operands) {
