@@ -362,8 +362,11 @@ ExtendedReal SoftwareExtended::divide(ExtendedReal a, ExtendedReal b) {
   if (x.denormal || y.denormal) flags_ |= ArithmeticFlag::denormal;
   if (x.kind == Kind::infinity) return infinity(negative);
   if (y.kind == Kind::infinity || x.kind == Kind::zero) return signedZero(negative);
-  // Normalised significands in [2^63, 2^64); two 64-bit quotient digits give
-  // a 128-bit quotient with its leading bit at bit 127, the remainder sticky.
+  // Normalised significands in [2^63, 2^64); a 64-bit quotient digit with its
+  // leading bit at bit 63, then in place of the next digit only what rounding
+  // reads of it: its leading bit (the remainder against half the divisor) and
+  // whether anything is left below it. Every rounding of the 128-bit value
+  // cuts at bit 64 or above, so it comes out as from the exact quotient.
   const int xShift = std::countl_zero(x.significand);
   const int yShift = std::countl_zero(y.significand);
   const std::uint64_t dividend = x.significand << xShift;
@@ -374,9 +377,9 @@ ExtendedReal SoftwareExtended::divide(ExtendedReal a, ExtendedReal b) {
   const std::uint64_t first =  // [2^63, 2^64)
       extra == 64 ? divideWide(dividend, 0, divisor, remainder)
                   : divideWide(dividend >> 1, dividend << 63, divisor, remainder);
-  std::uint64_t rest = 0;
-  const std::uint64_t second = divideWide(remainder, 0, divisor, rest);
-  const Wide quotient = (Wide{first} << 64) | second | (rest != 0 ? 1 : 0);
+  const bool half = remainder >= divisor - remainder;  // 2 x remainder >= divisor
+  const bool below = remainder != 0 && remainder != divisor - remainder;
+  const Wide quotient = (Wide{first} << 64) | (Wide{half} << 63) | (below ? 1 : 0);
   return pack(negative, quotient, (x.scale - xShift) - (y.scale - yShift) - extra - 64);
 }
 
