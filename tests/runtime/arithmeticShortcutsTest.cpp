@@ -133,6 +133,34 @@ std::vector<ExtendedReal> edgeValues(std::mt19937_64& random) {
   return values;
 }
 
+// The four operations of two working values, through the unit and on the model.
+struct BinaryOperation {
+  const char* name;
+  ExtendedReal (ArithmeticUnit::*throughUnit)(ExtendedReal, ExtendedReal);
+  ExtendedReal (ExtendedModel::*onModel)(ExtendedReal, ExtendedReal);
+};
+const BinaryOperation binaryOperations[] = {
+    {"add", &ArithmeticUnit::add, &ExtendedModel::add},
+    {"subtract", &ArithmeticUnit::subtract, &ExtendedModel::subtract},
+    {"multiply", &ArithmeticUnit::multiply, &ExtendedModel::multiply},
+    {"divide", &ArithmeticUnit::divide, &ExtendedModel::divide},
+};
+
+// `setUp` runs on the model first, on either side (a control word, say).
+void expectOperationAsModel(UnitAndModel& pair, const BinaryOperation& operation, ExtendedReal a,
+                            ExtendedReal b, void (*setUp)(ExtendedModel&) = nullptr) {
+  expectAsModel<ExtendedReal>(
+      pair, std::string(operation.name) + " " + describe(a) + " " + describe(b),
+      [&](ArithmeticUnit& u) {
+        if (setUp != nullptr) setUp(u.model());
+        return (u.*operation.throughUnit)(a, b);
+      },
+      [&](ExtendedModel& m) {
+        if (setUp != nullptr) setUp(m);
+        return (m.*operation.onModel)(a, b);
+      });
+}
+
 class ArithmeticShortcuts : public ::testing::TestWithParam<ArithmeticModelChoice> {
  protected:
   std::mt19937_64 random{1582};
@@ -212,19 +240,10 @@ TEST_P(ArithmeticShortcuts, ArithmeticAndComparisonsRecordExactlyTheModelsFaults
     }
   }
   for (const auto& [a, b] : pairs) {
+    for (const BinaryOperation& operation : binaryOperations) {
+      expectOperationAsModel(pair, operation, a, b);
+    }
     const std::string what = describe(a) + " " + describe(b);
-    expectAsModel<ExtendedReal>(
-        pair, "add " + what, [a, b](ArithmeticUnit& u) { return u.add(a, b); },
-        [a, b](ExtendedModel& m) { return m.add(a, b); });
-    expectAsModel<ExtendedReal>(
-        pair, "subtract " + what, [a, b](ArithmeticUnit& u) { return u.subtract(a, b); },
-        [a, b](ExtendedModel& m) { return m.subtract(a, b); });
-    expectAsModel<ExtendedReal>(
-        pair, "multiply " + what, [a, b](ArithmeticUnit& u) { return u.multiply(a, b); },
-        [a, b](ExtendedModel& m) { return m.multiply(a, b); });
-    expectAsModel<ExtendedReal>(
-        pair, "divide " + what, [a, b](ArithmeticUnit& u) { return u.divide(a, b); },
-        [a, b](ExtendedModel& m) { return m.divide(a, b); });
     expectAsModel<RealOrder>(
         pair, "compare " + what, [a, b](ArithmeticUnit& u) { return u.compare(a, b); },
         [a, b](ExtendedModel& m) { return m.compare(a, b); });
@@ -253,29 +272,15 @@ TEST_P(ArithmeticShortcuts, IntegerArithmeticIsTheModels) {
     add(v / 1000);
     add(v / 1000 * static_cast<std::int64_t>(1 + random() % 1000));
   }
-  const std::uint16_t floorWord = h.work.controlWords.floorWord;
+  // Rounding down: the model's control word as the floor sets it.
+  const auto roundDown = [](ExtendedModel& m) {
+    m.setControlWord(static_cast<std::uint16_t>(m.controlWord() | ControlWordField::roundDown));
+  };
   for (const ExtendedReal a : operands) {
     for (const ExtendedReal b : operands) {
-      const std::string what = describe(a) + " " + describe(b);
-      for (const bool down : {false, true}) {
-        const auto mode = [down, floorWord](ExtendedModel& m) {
-          if (down) m.setControlWord(floorWord);
-        };
-        expectAsModel<ExtendedReal>(
-            pair, "add " + what, [&](ArithmeticUnit& u) { mode(u.model()); return u.add(a, b); },
-            [&](ExtendedModel& m) { mode(m); return m.add(a, b); });
-        expectAsModel<ExtendedReal>(
-            pair, "subtract " + what,
-            [&](ArithmeticUnit& u) { mode(u.model()); return u.subtract(a, b); },
-            [&](ExtendedModel& m) { mode(m); return m.subtract(a, b); });
-        expectAsModel<ExtendedReal>(
-            pair, "multiply " + what,
-            [&](ArithmeticUnit& u) { mode(u.model()); return u.multiply(a, b); },
-            [&](ExtendedModel& m) { mode(m); return m.multiply(a, b); });
-        expectAsModel<ExtendedReal>(
-            pair, "divide " + what,
-            [&](ArithmeticUnit& u) { mode(u.model()); return u.divide(a, b); },
-            [&](ExtendedModel& m) { mode(m); return m.divide(a, b); });
+      for (const BinaryOperation& operation : binaryOperations) {
+        expectOperationAsModel(pair, operation, a, b);
+        expectOperationAsModel(pair, operation, a, b, roundDown);
       }
     }
   }
