@@ -1,6 +1,7 @@
 #include "runtime/arithmeticUnit.h"
 
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -118,6 +119,34 @@ std::optional<SingleReal> exactSingle(ExtendedReal x) {
   }
   const auto fraction = static_cast<std::uint32_t>(x.significand >> 40) & 0x7FFFFF;
   return std::bit_cast<SingleReal>(sign | static_cast<std::uint32_t>(e + 127) << 23 | fraction);
+}
+
+// An integer below 10^18 as the packed decimal store gives it: two digits a
+// byte, least significant first, the sign in bit 7 of byte 9. Put together
+// in two words and stored as such: the record is returned in registers, and
+// read back from byte stores it would wait on each of them.
+PackedDecimal packedOfInteger(std::uint64_t digits, bool negative) {
+  const auto pairOf = [](std::uint64_t below100) {
+    return static_cast<std::uint8_t>(below100 % 10 | (below100 / 10) << 4);
+  };
+  std::uint64_t low = 0;  // bytes 0 to 7, byte i in bits 8i to 8i + 7
+  for (int index = 0; index < 8; ++index) {
+    low |= std::uint64_t{pairOf(digits % 100)} << (8 * index);
+    digits /= 100;
+  }
+  const auto high = static_cast<std::uint16_t>(pairOf(digits) | (negative ? 0x8000 : 0));
+  PackedDecimal result;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(result.data(), &low, 8);
+    std::memcpy(result.data() + 8, &high, 2);
+  } else {
+    for (int index = 0; index < 8; ++index) {
+      result[index] = static_cast<std::uint8_t>(low >> (8 * index));
+    }
+    result[8] = static_cast<std::uint8_t>(high & 0xFF);
+    result[9] = static_cast<std::uint8_t>(high >> 8);
+  }
+  return result;
 }
 
 // The ordering of two ordinary values: zeros equal whatever their signs,
@@ -289,15 +318,10 @@ SingleReal ArithmeticUnit::store(ExtendedReal a) {
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
   if (ordinary(a) && integral(a) && a.biasedExponent() < packedStoreSafeExponent) {
     // An integer below 2^59: its digits, two to a byte, least significant first.
-    PackedDecimal result{};
-    std::uint64_t digits = isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
-    for (std::size_t index = 0; index < 9; ++index) {
-      result[index] = static_cast<std::uint8_t>(digits % 10 | (digits / 10 % 10) << 4);
-      digits /= 100;
-    }
-    result[9] = a.negative() ? 0x80 : 0;
+    const std::uint64_t digits =
+        isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
     noteFaults(InstructionKind::loadStore, true);
-    return result;
+    return packedOfInteger(digits, a.negative());
   }
   const PackedDecimal result = model_.storePackedDecimal(a);
   noteFaults(InstructionKind::loadStore, false);
