@@ -102,8 +102,9 @@ ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
 // Binary32 below 2^127 in magnitude: a store can round it to 2^127 at most,
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
-// Below 2^59 < 10^18 a value rounds to an integer of at most 18 digits.
-constexpr int packedStoreSafeExponent = bias + 59;
+// Integers below 10^18 (< 2^60) are what the packed decimal store holds.
+constexpr std::uint64_t packedLimit = 1000000000000000000;
+constexpr int packedLargestExponent = bias + 59;
 
 // The zero or normal binary32 value that holds x exactly, if there is one:
 // its exponent within the binary32 normal range, no significand bit below
@@ -316,12 +317,13 @@ SingleReal ArithmeticUnit::store(ExtendedReal a) {
 }
 
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
-  if (ordinary(a) && integral(a) && a.biasedExponent() < packedStoreSafeExponent) {
-    // An integer below 2^59: its digits, two to a byte, least significant first.
+  if (ordinary(a) && integral(a) && a.biasedExponent() <= packedLargestExponent) {
     const std::uint64_t digits =
         isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
-    noteFaults(InstructionKind::loadStore, true);
-    return packedOfInteger(digits, a.negative());
+    if (digits < packedLimit) {
+      noteFaults(InstructionKind::loadStore, true);
+      return packedOfInteger(digits, a.negative());
+    }
   }
   const PackedDecimal result = model_.storePackedDecimal(a);
   noteFaults(InstructionKind::loadStore, false);

@@ -17,7 +17,7 @@
 // no flag on the 8087 are done here, without the model: loading a zero or a
 // normal binary32 value or an integer, storing a value that binary32 holds
 // exactly, comparing ordinary values, rounding a value that is already an
-// integer, and the packed decimal store of an integer below 2^59. Either
+// integer, and the packed decimal store of an integer below 10^18. Either
 // way every value and every flag is the one the model gives.
 #pragma once
 

@@ -199,6 +199,12 @@ TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
 }
 
 TEST_P(ArithmeticShortcuts, StoresRoundingsAndPackedStoresAreTheModels) {
+  // The packed store's own edge: the largest integer it holds and the next.
+  ArithmeticHarness h(GetParam().make());
+  for (const std::int64_t edge : {999999999999999999LL, 1000000000000000000LL}) {
+    values.push_back(h.unit.constant(edge));
+    values.push_back(h.unit.constant(-edge));
+  }
   for (const ExtendedReal x : values) {
     const std::string what = describe(x);
     expectAsModel<std::uint32_t>(
