@@ -13,12 +13,15 @@
 // found none); while they do, an operation whose operands cannot raise any
 // of them (ordinary values: zeros and normal numbers of magnitude within
 // 2^-4096 to 2^4096, a nonzero divisor, a value that fits binary32 for a
-// store) needs no read. And the operations whose result is exact and raise
-// no flag on the 8087 are done here, without the model: loading a zero or a
-// normal binary32 value or an integer, storing a value that binary32 holds
-// exactly, comparing ordinary values, rounding a value that is already an
-// integer, and the packed decimal store of an integer below 10^18. Either
-// way every value and every flag is the one the model gives.
+// store with no overflow) needs no read. And the operations whose result is
+// exact and raise no flag on the 8087 are done here, without the model:
+// loading a zero or a normal binary32 value or an integer, storing a value
+// that binary32 holds exactly, comparing ordinary values, rounding a value
+// that is already an integer, the packed decimal store of an integer below
+// 10^18, and the sum, difference, product or quotient of integers below 2^62
+// when it is an exact integer (a zero only where its sign is the same in
+// every rounding mode). Either way every value and every flag is the one the
+// model gives.
 #pragma once
 
 #include "runtime/extendedReal.h"
