@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/codePage437.h"
+#include "platform/transcriptLines.h"
 
 namespace daycount::platform {
 
@@ -44,9 +44,7 @@ void PipePlatform::putBackSigpipe() {
 void PipePlatform::restoreHandlers() {
   if (!finalScreenWritten_) {
     finalScreenWritten_ = true;
-    int lastRow = rows();
-    while (lastRow > 0 && rowLength(lastRow) == 0) --lastRow;
-    for (int row = 1; row <= lastRow; ++row) appendRow(row);
+    if (!output_.failed()) appendFinalScreen(*this, output_.buffer());
   }
   output_.flush();
   putBackSigpipe();
@@ -58,16 +56,8 @@ void PipePlatform::writeStandardOutput(std::string_view text) {
 }
 
 void PipePlatform::windowScrolling() {
-  appendRow(1);
+  if (!output_.failed()) appendTranscriptRow(*this, 1, output_.buffer());
   flushIfFull();
-}
-
-void PipePlatform::appendRow(int row) {
-  const int length = rowLength(row);
-  for (int column = 1; column <= length; ++column) {
-    output_.append(glyphUtf8(cellCharacter(row, column)));
-  }
-  output_.append('\n');
 }
 
 void PipePlatform::flushIfFull() {

@@ -42,7 +42,6 @@ class PipePlatform final : public PosixHost {
   void windowScrolling() override;
 
  private:
-  void appendRow(int row);
   void flushIfFull();
   void putBackSigpipe();
 
