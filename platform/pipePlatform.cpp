@@ -1,5 +1,6 @@
 #include "platform/pipePlatform.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,11 @@ std::optional<Key> PipePlatform::readKey() {
     output_.flush();  // the prompt is out before the host waits for its answer
     const ssize_t n = ::read(inputFd_, input_.data(), input_.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone made the descriptor non-blocking: no byte yet is a wait, not the end.
+      pollfd ready{inputFd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (n <= 0) {
       decoder_.endOfInput();
     } else {

@@ -10,7 +10,8 @@
 // are left out. Refusal messages go to the same descriptor unchanged.
 //
 // Output is buffered and written in blocks, and before the host waits for
-// input. SIGPIPE is ignored from installHandlers to restoreHandlers; once the
+// input. An input descriptor left non-blocking is waited on, not taken as
+// ended when it has no byte yet. SIGPIPE is ignored from installHandlers to restoreHandlers; once the
 // output fails (a reader that went away, a full disk) nothing more is written
 // and the input counts as ended, so the program ends quietly.
 #pragma once
