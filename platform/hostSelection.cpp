@@ -26,7 +26,7 @@ ModeChoice terminalModeFor(std::optional<std::uint8_t> requested, TerminalSize t
       requested.value_or(terminal.columns >= columnsOfMode(wideMode) ? wideMode : narrowMode);
   const int columns = columnsOfMode(mode);
   if (terminal.columns >= columns && terminal.rows >= textRows) return {mode, {}};
-  std::string why = "daycount: the terminal is " + sizeText(terminal.columns, terminal.rows) + "; ";
+  std::string why = "the terminal is " + sizeText(terminal.columns, terminal.rows) + "; ";
   why += requested ? "mode " + std::to_string(mode) + " needs at least "
                    : std::string("the program needs at least ");
   return {std::nullopt, why + sizeText(columns, textRows)};
@@ -47,7 +47,7 @@ HostSelection selectHost(std::optional<std::uint8_t> mode, std::uint32_t memoryK
   answers.startMode = *choice.mode;
   std::unique_ptr<PosixHost> host =
       TerminalPlatform::open(answers, std::move(environment), STDIN_FILENO, STDOUT_FILENO, size);
-  if (!host) return {nullptr, "daycount: the terminal cannot be opened for writing"};
+  if (!host) return {nullptr, "the terminal cannot be opened for writing"};
   return {std::move(host), {}};
 }
 

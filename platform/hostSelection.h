@@ -2,7 +2,7 @@
 //
 //   HostSelection chosen = selectHost(commandLine.mode, commandLine.memoryKib,
 //                                     environment, answers);
-//   if (!chosen.host) { print chosen.refusal and "\n" on standard error; return 2; }
+//   if (!chosen.host) { print "daycount: ", chosen.refusal, "\n" on standard error; return 2; }
 //   const int status = runDaycount(*chosen.host);
 //   return endHost(std::move(chosen.host), status);
 //
@@ -28,7 +28,7 @@ namespace daycount::platform {
 
 struct HostSelection {
   std::unique_ptr<PosixHost> host;  // null when refused
-  std::string refusal;              // then: one line for standard error, exit status 2
+  std::string refusal;              // then: why, for standard error after "daycount: "; status 2
 };
 
 // `answers` as the machine checks found them; their start mode and memory

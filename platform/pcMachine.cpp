@@ -79,6 +79,7 @@ std::uint8_t* PcMachine::textBuffer(std::uint16_t segment) {
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
+  videoMemoryWritten_ = true;
   std::uint8_t* buffer = textBuffer(segment);
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = (offset + 2u * i) % textBufferBytes;
@@ -89,6 +90,7 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
 
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
+  videoMemoryWritten_ = true;
   std::uint8_t* buffer = textBuffer(segment);
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = (offset + 2u * i) % textBufferBytes;
@@ -99,6 +101,7 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
 
 void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                           std::uint16_t count) {
+  videoMemoryWritten_ = true;
   std::uint8_t* buffer = textBuffer(segment);
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
@@ -150,10 +153,9 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 }
 
 int PcMachine::rowLength(int row) const {
+  const std::uint8_t* cells = displayPage().data() + 2 * (row - 1) * columns();
   int length = columns();
-  while (length > 0 && (cellCharacter(row, length) == ' ' || cellCharacter(row, length) == 0)) {
-    --length;
-  }
+  while (length > 0 && (cells[2 * (length - 1)] == ' ' || cells[2 * (length - 1)] == 0)) --length;
   return length;
 }
 

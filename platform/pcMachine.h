@@ -102,6 +102,8 @@ class PcMachine : public Platform {
   int paletteWrites() const { return paletteWrites_; }
   const std::vector<std::uint8_t>& modeControlWrites() const { return modeControlWrites_; }
   int statusPortReads() const { return statusReads_; }
+  // Whether the program has written video memory at all (a start-up refusal never does).
+  bool videoMemoryWritten() const { return videoMemoryWritten_; }
 
  protected:
   const std::uint8_t* textBuffer(std::uint16_t segment) const;
@@ -126,6 +128,7 @@ class PcMachine : public Platform {
   std::uint8_t status_ = 0;
   int paletteWrites_ = 0;
   int statusReads_ = 0;
+  bool videoMemoryWritten_ = false;
 };
 
 }  // namespace daycount::platform

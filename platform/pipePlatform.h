@@ -11,9 +11,10 @@
 //
 // Output is buffered and written in blocks, and before the host waits for
 // input. An input descriptor left non-blocking is waited on, not taken as
-// ended when it has no byte yet. SIGPIPE is ignored from installHandlers to restoreHandlers; once the
-// output fails (a reader that went away, a full disk) nothing more is written
-// and the input counts as ended, so the program ends quietly.
+// ended when it has no byte yet. SIGPIPE is ignored from installHandlers to
+// restoreHandlers; once the output fails (a reader that went away, a full
+// disk) nothing more is written and the input counts as ended, so the
+// program ends quietly.
 #pragma once
 
 #include <csignal>

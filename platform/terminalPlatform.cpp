@@ -77,9 +77,8 @@ void TerminalPlatform::installHandlers() {
   signals_.route(SIGCONT, false);
   signals_.route(SIGWINCH, false);
   undoPath_.push_back([this] { signals_.restore(); });
-  if (::tcgetattr(terminalFd_, &original_) == 0 && enterRawMode()) {
-    undoPath_.push_back([this] { leaveRawMode(); });
-  }
+  haveOriginalMode_ = ::tcgetattr(terminalFd_, &original_) == 0;
+  if (enterRawMode()) undoPath_.push_back([this] { leaveRawMode(); });
   undoPath_.push_back([this] { giveBackScreen(); });
 }
 
@@ -96,14 +95,18 @@ void TerminalPlatform::runUndoPath() {
   }
 }
 
+// Only ever derived from the mode the terminal had at start, never from nothing.
 bool TerminalPlatform::enterRawMode() {
+  if (!haveOriginalMode_) return false;
   const termios raw = rawModeOf(original_);
   return ::tcsetattr(terminalFd_, TCSANOW, &raw) == 0;
 }
 
 // TCSADRAIN: the last screen bytes are still taken in raw mode (no output
 // processing); typed-ahead input stays for the shell.
-void TerminalPlatform::leaveRawMode() { ::tcsetattr(terminalFd_, TCSADRAIN, &original_); }
+void TerminalPlatform::leaveRawMode() {
+  if (haveOriginalMode_) ::tcsetattr(terminalFd_, TCSADRAIN, &original_);
+}
 
 // ---- the screen ------------------------------------------------------------
 
@@ -114,7 +117,10 @@ void TerminalPlatform::flushScreen() {
   screen_.flush();
 }
 
+// Even a run that never waited for a key gets its screen drawn; a start-up
+// refusal, which wrote nothing there, leaves the terminal as it was.
 void TerminalPlatform::giveBackScreen() {
+  if (!videoMemoryWritten()) return;
   renderer_.release(screenImageOf(*this), screen_.buffer());
   screen_.flush();
 }

@@ -85,6 +85,7 @@ class TerminalPlatform final : public PosixHost {
   KeyDecoder decoder_{KeyInput::terminal};
   SignalRouting signals_;
   termios original_{};
+  bool haveOriginalMode_ = false;
   std::vector<std::function<void()>> undoPath_;
   std::vector<std::uint8_t> input_;
   std::size_t inputPosition_ = 0;

@@ -65,7 +65,6 @@ void TerminalRenderer::redraw(std::string& out) {
   std::fill(shown_.begin(), shown_.end(), blank);
   cursorRow_ = cursorColumn_ = 1;
   redrawPending_ = false;
-  drawn_ = true;
 }
 
 void TerminalRenderer::windowScrolled() {
@@ -93,14 +92,25 @@ void TerminalRenderer::windowScrolled() {
 
 void TerminalRenderer::moveTo(const ScreenImage& screen, int row, int column, std::string& out) {
   if (cursorRow_ == row && cursorColumn_ == column) return;
-  // On the same row a few cells to the right, sending the cells in between
-  // (which the terminal already shows) can be shorter than a cursor position.
-  if (cursorRow_ == row && cursorColumn_ != 0 && cursorColumn_ < column) {
+  const std::size_t positionBytes = cursorPositionBytes(row, column);
+  // On the same row a few cells to the left, a move back is shorter than a
+  // position; a few cells to the right, sending the cells in between (which
+  // the terminal already shows) can be.
+  if (cursorRow_ == row && cursorColumn_ > column) {
+    std::string back = "\x1b[";
+    if (cursorColumn_ - column > 1) appendNumber(cursorColumn_ - column, back);
+    back += 'D';
+    if (back.size() < positionBytes) {
+      out += back;
+      cursorColumn_ = column;
+      return;
+    }
+  } else if (cursorRow_ == row && cursorColumn_ != 0) {
     const std::uint8_t* cells =
         &screen.cells[2 * static_cast<std::size_t>((row - 1) * screen.columns)];
     std::size_t gapBytes = 0;
     for (int c = cursorColumn_; c < column; ++c) gapBytes += glyphUtf8(cells[2 * (c - 1)]).size();
-    if (gapBytes <= cursorPositionBytes(row, column)) {
+    if (gapBytes <= positionBytes) {
       for (int c = cursorColumn_; c < column; ++c) out += glyphUtf8(cells[2 * (c - 1)]);
       cursorColumn_ = column;
       return;
@@ -169,7 +179,6 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
 }
 
 void TerminalRenderer::release(const ScreenImage& screen, std::string& out) {
-  if (!drawn_) return;
   update(screen, out);
   const int viewRows = std::min(gridRows_, terminal_.rows);
   const int viewColumns = std::min(gridColumns_, terminal_.columns);

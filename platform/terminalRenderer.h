@@ -7,6 +7,8 @@
 // them), and why no others are needed:
 //   CSI r ; c H    cursor position (CSI r H for column 1): before a changed
 //                  cell that the cursor does not stand on, and for the cursor
+//   CSI n D        cursor back n columns (CSI D for one), where that is shorter:
+//                  the erase of a typed character
 //   CSI H CSI 2 J  home and clear: the first draw and every redraw (after a
 //                  resize or a suspend), so the grid starts at the top-left
 //   CSI K          erase to the end of the row: a row whose rest became blank
@@ -63,7 +65,7 @@ class TerminalRenderer {
   // Brings the terminal to show `screen`: changed cells, then the cursor.
   void update(const ScreenImage& screen, std::string& out);
   // The end (or a suspend): the last changes, then the cursor visible where
-  // the program's cursor stands. Nothing at all when nothing was ever drawn.
+  // the program's cursor stands.
   void release(const ScreenImage& screen, std::string& out);
 
  private:
@@ -78,7 +80,6 @@ class TerminalRenderer {
   int gridRows_ = 0;
   std::vector<std::uint8_t> shown_;  // what the terminal shows of each grid cell (0 and 255 as 32)
   bool redrawPending_ = true;
-  bool drawn_ = false;
   bool regionSet_ = false;
   int cursorRow_ = 0;  // where the terminal's cursor stands; 0: not known
   int cursorColumn_ = 0;

@@ -5,10 +5,9 @@
 namespace daycount::platform {
 
 void appendTranscriptRow(const PcMachine& machine, int row, std::string& into) {
+  const std::uint8_t* cells = machine.displayPage().data() + 2 * (row - 1) * machine.columns();
   const int length = machine.rowLength(row);
-  for (int column = 1; column <= length; ++column) {
-    into.append(glyphUtf8(machine.cellCharacter(row, column)));
-  }
+  for (int column = 0; column < length; ++column) into.append(glyphUtf8(cells[2 * column]));
   into.push_back('\n');
 }
 

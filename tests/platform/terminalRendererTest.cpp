@@ -8,152 +8,12 @@
 #include "platform/codePage437.h"
 #include "platform/memoryPlatform.h"
 #include "platform/terminalRenderer.h"
+#include "tests/support/vtScreen.h"
 
 namespace daycount::platform {
 namespace {
 
-// A tiny VT terminal: exactly the sequences a renderer may send, with
-// xterm's behaviour; anything else, a control code above all, is a failure.
-class VtScreen {
- public:
-  VtScreen(int columns, int rows) { resize(columns, rows); }
-
-  void resize(int columns, int rows) {
-    std::vector<char32_t> cells(static_cast<std::size_t>(columns * rows), U' ');
-    for (int r = 0; r < std::min(rows, rows_); ++r) {
-      for (int c = 0; c < std::min(columns, columns_); ++c)
-        cells[r * columns + c] = at(r + 1, c + 1);
-    }
-    columns_ = columns;
-    rows_ = rows;
-    cells_ = std::move(cells);
-    top_ = 1;
-    bottom_ = rows;
-    row_ = std::min(row_, rows);
-    column_ = std::min(column_, columns);
-  }
-
-  void feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        i = escape(bytes, i + 1);
-      } else if (b == '\n') {
-        lineFeed();
-        ++i;
-      } else if (b < 0x20 || b == 0x7F) {
-        ADD_FAILURE() << "control code " << int(b) << " sent to the terminal";
-        ++i;
-      } else {
-        i = character(bytes, i);
-      }
-    }
-  }
-
-  char32_t at(int row, int column) const { return cells_[(row - 1) * columns_ + column - 1]; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-  bool cursorShown() const { return cursorShown_; }
-  bool regionIsWholeScreen() const { return top_ == 1 && bottom_ == rows_; }
-
-  int scrolls = 0;       // scrolls of the region by LF on its bottom row
-  int cellsWritten = 0;  // characters written
-  int clears = 0;        // CSI 2 J
-
- private:
-  std::size_t escape(std::string_view bytes, std::size_t i) {
-    if (i >= bytes.size() || bytes[i] != '[') {
-      ADD_FAILURE() << "ESC without [";
-      return i;
-    }
-    std::string parameters;
-    for (++i; i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x3F; ++i) parameters += bytes[i];
-    if (i >= bytes.size()) {
-      ADD_FAILURE() << "a sequence cut off";
-      return i;
-    }
-    const char final = bytes[i];
-    std::vector<int> numbers;
-    if (parameters.empty() || parameters[0] != '?') {
-      std::size_t from = 0;
-      while (from <= parameters.size() && !parameters.empty()) {
-        const std::size_t semicolon = std::min(parameters.find(';', from), parameters.size());
-        numbers.push_back(semicolon == from ? 0
-                                            : std::stoi(parameters.substr(from, semicolon - from)));
-        from = semicolon + 1;
-      }
-    }
-    const auto number = [&](std::size_t k, int fallback) {
-      return k < numbers.size() && numbers[k] != 0 ? numbers[k] : fallback;
-    };
-    wrapPending_ = false;
-    if (final == 'H') {
-      row_ = std::clamp(number(0, 1), 1, rows_);
-      column_ = std::clamp(number(1, 1), 1, columns_);
-    } else if (final == 'J' && parameters == "2") {
-      std::fill(cells_.begin(), cells_.end(), U' ');
-      ++clears;
-    } else if (final == 'K' && parameters.empty()) {
-      for (int c = column_; c <= columns_; ++c) cell(row_, c) = U' ';
-    } else if (final == 'r') {
-      top_ = number(0, 1);
-      bottom_ = number(1, rows_);
-      EXPECT_LT(top_, bottom_);
-      EXPECT_LE(bottom_, rows_) << "a scroll region beyond the terminal";
-      row_ = column_ = 1;
-    } else if ((final == 'h' || final == 'l') && parameters == "?25") {
-      cursorShown_ = final == 'h';
-    } else {
-      ADD_FAILURE() << "unexpected sequence CSI " << parameters << final;
-    }
-    return i + 1;
-  }
-
-  std::size_t character(std::string_view bytes, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes.at(i + k));
-      EXPECT_EQ(next & 0xC0, 0x80) << "broken UTF-8";
-      c = c << 6 | (next & 0x3F);
-    }
-    if (wrapPending_) {
-      column_ = 1;
-      lineFeed();
-    }
-    cell(row_, column_) = c;
-    ++cellsWritten;
-    if (column_ == columns_) {
-      wrapPending_ = true;
-    } else {
-      ++column_;
-    }
-    return i + static_cast<std::size_t>(length);
-  }
-
-  void lineFeed() {
-    wrapPending_ = false;
-    if (row_ == bottom_) {
-      for (int r = top_; r < bottom_; ++r) {
-        for (int c = 1; c <= columns_; ++c) cell(r, c) = at(r + 1, c);
-      }
-      for (int c = 1; c <= columns_; ++c) cell(bottom_, c) = U' ';
-      ++scrolls;
-    } else if (row_ < rows_) {
-      ++row_;
-    }
-  }
-
-  char32_t& cell(int row, int column) { return cells_[(row - 1) * columns_ + column - 1]; }
-
-  int columns_ = 0, rows_ = 0;
-  std::vector<char32_t> cells_;
-  int row_ = 1, column_ = 1;
-  int top_ = 1, bottom_ = 1;
-  bool wrapPending_ = false;
-  bool cursorShown_ = true;
-};
+using testing::VtScreen;
 
 // The PC model with the renderer watching its window scrolls, as the terminal
 // host has it, and the terminal replaying what the renderer sends.
@@ -293,6 +153,11 @@ TEST(TerminalRenderer, OneChangedCellCostsAHandfulOfBytes) {
   pc.cursorAt(5, 41, true);
   EXPECT_EQ(pc.update(), "1");
 
+  pc.write(5, 40, " ");  // its erase: a blank, the cursor back on it
+  pc.cursorAt(5, 40, true);
+  EXPECT_EQ(pc.update(), "\x1b[D \x1b[D");
+  pc.expectTerminalShowsGrid("erased");
+
   pc.write(12, 33, "\xcd");  // a cell away from the cursor
   const std::string sent = pc.update();
   pc.expectTerminalShowsGrid("one cell");
@@ -341,9 +206,6 @@ TEST(TerminalRenderer, SmallerTerminalShowsTheTopLeftPartAndGrowsBackWhole) {
 }
 
 TEST(TerminalRenderer, ReleaseLeavesTheCursorVisibleAtTheProgramsCursor) {
-  RenderedPc untouched;
-  EXPECT_EQ(untouched.release(), "") << "nothing drawn, nothing given back";
-
   RenderedPc pc;
   pc.write(20, 1, "Goodbye!");
   pc.cursorAt(21, 1, false);
