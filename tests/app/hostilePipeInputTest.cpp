@@ -14,21 +14,21 @@
 
 #include "fuzz/transcriptCheck.h"
 #include "platform/codePage437.h"
+#include "tests/support/questionTexts.h"
 #include "tests/support/runBinary.h"
 
 namespace daycount {
 namespace {
 
 using testing::BinaryRun;
+using testing::calendarQuestion;
 using testing::closedDescriptor;
+using testing::dayQuestion;
 using testing::runBinary;
 using testing::startBinary;
 using testing::waitForBinary;
+using testing::yearQuestion;
 
-const std::string calendarQuestion =
-    "Do you want to enter a Julian date or a Gregorian date? Type J or G: ? ";
-const std::string dayQuestion = "Day of the month (number, 1 to 31): ? ";
-const std::string yearQuestion = "Year AD or BC (number, 1 to 4800): ? ";
 const std::string retry = "Error! Retry please:\n";
 const std::string oneConversion = "J\n1\n1\n2000\nAD\nN\n";
 const std::string julianResult = "Julian (d/m/y)    1 - 1 - 2000  AD is\n";
