@@ -24,6 +24,7 @@ using testing::BinaryRun;
 using testing::calendarQuestion;
 using testing::closedDescriptor;
 using testing::dayQuestion;
+using testing::readToEnd;
 using testing::runBinary;
 using testing::startBinary;
 using testing::waitForBinary;
@@ -160,15 +161,8 @@ TEST(HostilePipeInput, StandardInputClosedOrEmptyAtStart) {
   close(out[1]);
   close(err[1]);
   BinaryRun closed;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-    closed.standardOutput.append(buffer, static_cast<std::size_t>(n));
-  }
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
-    closed.standardError.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  close(err[0]);
+  closed.standardOutput = readToEnd(out[0]);
+  closed.standardError = readToEnd(err[0]);
   waitForBinary(child, closed);
   expectCleanEnd(closed, "closed");
   EXPECT_EQ(closed.standardOutput, empty.standardOutput);
@@ -191,11 +185,7 @@ class UnusableOutput : public ::testing::Test {
     close(err[1]);
     whileRunning();
     BinaryRun ended;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
-      ended.standardError.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(err[0]);
+    ended.standardError = readToEnd(err[0]);
     waitForBinary(child, ended);
     return ended;
   }
@@ -257,21 +247,14 @@ TEST(HostilePipeInput, NonBlockingStandardInputWaitsForTheRest) {
   // Each part finds the program waiting with the pipe empty (pipe mode shows
   // nothing before rows leave the screen, so there is no prompt to wait for).
   BinaryRun run;
-  char buffer[4096];
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_EQ(write(in[1], "J\n", 2), 2);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const std::string rest = "1\n1\n2000\nAD\nN\n";
   EXPECT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(in[1]);
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-    run.standardOutput.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) {
-    run.standardError.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(err[0]);
+  run.standardOutput = readToEnd(out[0]);
+  run.standardError = readToEnd(err[0]);
   waitForBinary(child, run);
   expectCleanEnd(run, "non-blocking");
   EXPECT_NE(run.standardOutput.find(julianResult), std::string::npos) << run.standardOutput;

@@ -59,6 +59,17 @@ inline pid_t startBinary(const std::vector<std::string>& arguments, ChildDescrip
   return child;
 }
 
+// Everything that comes through `fd` until its end; closes it.
+inline std::string readToEnd(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
 // Waits for the child's end and notes how it ended.
 inline void waitForBinary(pid_t child, BinaryRun& run) {
   int status = 0;
