@@ -14,8 +14,11 @@
 // StringStack is empty and the string store is sound; at the end the store is
 // sound, the StringStack is empty unless a run-time error broke off a
 // statement, the exit status is 0, and the transcript holds no control code.
+// A run on the hardware arithmetic is run again on the software model, which
+// must give the same transcript.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -99,34 +102,64 @@ inline Host hostOf(std::uint8_t choice) {
   return host;
 }
 
-}  // namespace pipeSession
+struct Session {
+  std::string violation;  // the first rule broken, empty when none
+  std::string transcript;
+};
 
-inline std::string checkPipeSession(const std::uint8_t* data, std::size_t size) {
-  using namespace pipeSession;
-  Host chosen = hostOf(size > 0 ? data[0] : 0);
+inline Session runSession(Host chosen, const std::vector<platform::Key>& keys) {
   SessionHost host(chosen.answers, std::move(chosen.environment));
-  platform::KeyDecoder decoder(platform::KeyInput::pipe);
-  for (std::size_t i = 1; i < size; ++i) decoder.feed(data[i]);
-  decoder.endOfInput();
-  while (const auto key = decoder.takeKey()) host.pushKey(*key);
-
+  for (const platform::Key key : keys) host.pushKey(key);
   RuntimeCore core(host);
   DaycountProgram program(core);
   host.watch(program);
   const int status = startProgram(core, program);
 
-  if (!host.violation().empty()) return host.violation();
-  if (status != 0) return "exit status " + std::to_string(status);
-  if (program.bodyBegun()) {
-    if (core.work.currentErrorCode == 0 && program.strings().stack().top != 0) {
-      return "StringStack not empty at the end";
+  const auto firstViolation = [&]() -> std::string {
+    if (!host.violation().empty()) return host.violation();
+    if (status != 0) return "exit status " + std::to_string(status);
+    if (program.bodyBegun()) {
+      if (core.work.currentErrorCode == 0 && program.strings().stack().top != 0) {
+        return "StringStack not empty at the end";
+      }
+      if (const std::string fault = checkStringStore(program.store()); !fault.empty()) {
+        return "string store at the end: " + fault;
+      }
     }
-    if (const std::string fault = checkStringStore(program.store()); !fault.empty()) {
-      return "string store at the end: " + fault;
+    if (const std::string fault = checkTranscript(host.transcript(), host.columns());
+        !fault.empty()) {
+      return "transcript: " + fault;
     }
-  }
-  if (const std::string fault = checkTranscript(host.transcript(), host.columns()); !fault.empty()) {
-    return "transcript: " + fault;
+    return {};
+  };
+  return {firstViolation(), host.transcript()};
+}
+
+}  // namespace pipeSession
+
+inline std::string checkPipeSession(const std::uint8_t* data, std::size_t size) {
+  using namespace pipeSession;
+  platform::KeyDecoder decoder(platform::KeyInput::pipe);
+  for (std::size_t i = 1; i < size; ++i) decoder.feed(data[i]);
+  decoder.endOfInput();
+  std::vector<platform::Key> keys;
+  while (const auto key = decoder.takeKey()) keys.push_back(*key);
+
+  const Host chosen = hostOf(size > 0 ? data[0] : 0);
+  const Session session = runSession(chosen, keys);
+  if (!session.violation.empty()) return session.violation;
+  // A run on the hardware arithmetic has its twin on the software model: the
+  // same transcript, byte for byte.
+  if (chosen.answers.coprocessorInstalled &&
+      std::find(chosen.environment.begin(), chosen.environment.end(), "87=N") ==
+          chosen.environment.end()) {
+    Host software = chosen;
+    software.environment.emplace_back("87=N");
+    const Session twin = runSession(software, keys);
+    if (!twin.violation.empty()) return "with 87=N: " + twin.violation;
+    if (twin.transcript != session.transcript) {
+      return "the software arithmetic gives another transcript";
+    }
   }
   return {};
 }
