@@ -18,10 +18,10 @@
 //    take the last byte, Esc all of them, every other key adds its character
 //    up to 255 bytes, Enter ends it), and the answer stands on the screen just
 //    in front of the cursor;
-//  - string items are the answer's bytes as the items' rule cuts them, each
-//    taken item leaves an empty StringStack, the line's items a sound string store; every
-//    item moves the read position on, and read position plus remaining count
-//    is the answer's length throughout;
+//  - string items are the answer's bytes as the items' rule cuts them; each
+//    item, kept in a variable, leaves an empty StringStack and moves the read
+//    position on, a line's items leave a sound string store, and read
+//    position plus remaining count is the answer's length throughout;
 //  - number items have the same value and the same pending fault on the
 //    hardware and the software arithmetic.
 #pragma once
