@@ -4,11 +4,17 @@
 # run: wall time, peak resident memory, and a byte-for-byte check of the two
 # transcripts. Also start-up to the first prompt against /bin/true.
 #
+# Wall time is the best of RUNS runs (default 5), the two programs taking
+# turns so that a noisy moment of the machine hits both; it is measured in
+# nanoseconds around the run itself. Peak RSS comes from one more run of each
+# under /usr/bin/time.
+#
 #   bench/pipeSession.sh [BUILD_DIR] [CONVERSIONS]      (defaults: build, 100000)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 conversions=${2:-100000}
+runs=${RUNS:-5}
 program="$build/daycount"
 [ -x "$program" ] || { echo "no $program: build it first (see README.md)" >&2; exit 1; }
 work=$(mktemp -d)
@@ -17,32 +23,44 @@ trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/floor" "$here/floor.c"
 awk -v n="$conversions" -f "$here/sessionAnswers.awk" > "$work/answers"
 
-measure() {  # name command...: best wall time of 3 runs, and peak RSS
+nanoseconds() { date +%s%N; }
+
+# name command...: the wall time of one run in nanoseconds; the transcript in $work/name.out
+timedRun() {
   local name=$1; shift
-  local best="" rss=""
-  for _ in 1 2 3; do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" < "$work/answers" > "$work/$name.out"
-    read -r seconds kib < "$work/time"
-    if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$seconds; fi
-    rss=$kib
-  done
-  echo "$best $rss"
+  local start end
+  start=$(nanoseconds)
+  "$@" < "$work/answers" > "$work/$name.out"
+  end=$(nanoseconds)
+  echo $(( end - start ))
 }
 
-read -r program_s program_kib < <(measure daycount "$program")
-read -r floor_s floor_kib < <(measure floor "$work/floor")
+program_ns="" floor_ns=""
+for _ in $(seq "$runs"); do
+  t=$(timedRun daycount "$program"); if [ -z "$program_ns" ] || [ "$t" -lt "$program_ns" ]; then program_ns=$t; fi
+  t=$(timedRun floor "$work/floor"); if [ -z "$floor_ns" ] || [ "$t" -lt "$floor_ns" ]; then floor_ns=$t; fi
+done
 if cmp -s "$work/daycount.out" "$work/floor.out"; then same=yes; else same=NO; fi
+
+peakKib() {  # command...: peak resident size of one run, KiB
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" < "$work/answers" > /dev/null
+  cat "$work/rss"
+}
+program_kib=$(peakKib "$program")
+floor_kib=$(peakKib "$work/floor")
 
 echo "session: $conversions conversions, $(wc -c < "$work/answers") bytes of answers, $(wc -c < "$work/daycount.out") bytes of transcript"
 echo "transcripts byte-identical: $same"
-printf 'daycount  %6.2f s  peak RSS %6d KiB\n' "$program_s" "$program_kib"
-printf 'floor     %6.2f s  peak RSS %6d KiB\n' "$floor_s" "$floor_kib"
-awk -v a="$program_s" -v b="$floor_s" 'BEGIN { if (b > 0) printf "ratio     %6.2f\n", a / b; else print "ratio     (floor too fast to time)" }'
+awk -v p="$program_ns" -v f="$floor_ns" -v pk="$program_kib" -v fk="$floor_kib" -v n="$conversions" 'BEGIN {
+  printf "daycount  %8.3f s  %7.3f us per conversion  peak RSS %6d KiB\n", p / 1e9, p / n / 1e3, pk
+  printf "floor     %8.3f s  %7.3f us per conversion  peak RSS %6d KiB\n", f / 1e9, f / n / 1e3, fk
+  printf "ratio     %8.2f\n", p / f
+}'
 
 # Start-up to the first prompt: the program with no input ends at the first key wait.
-runs=200
-start=$(date +%s%N); for _ in $(seq $runs); do "$program" < /dev/null > /dev/null; done; mid=$(date +%s%N)
-for _ in $(seq $runs); do /bin/true < /dev/null > /dev/null; done; end=$(date +%s%N)
-awk -v p=$(( mid - start )) -v t=$(( end - mid )) -v n=$runs \
-  'BEGIN { printf "start-up  %6.2f ms per run (/bin/true %.2f ms)\n", p / n / 1e6, t / n / 1e6 }'
+startups=200
+start=$(nanoseconds); for _ in $(seq $startups); do "$program" < /dev/null > /dev/null; done; mid=$(nanoseconds)
+for _ in $(seq $startups); do /bin/true < /dev/null > /dev/null; done; end=$(nanoseconds)
+awk -v p=$(( mid - start )) -v t=$(( end - mid )) -v n=$startups \
+  'BEGIN { printf "start-up  %6.2f ms per run (/bin/true %.2f ms, ratio %.2f)\n", p / n / 1e6, t / n / 1e6, p / t }'
 [ "$same" = yes ]

@@ -9,6 +9,7 @@
 // StoreRegion keeps the accesses of one arena or table inside it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,21 +41,22 @@ class MemoryView {
   std::span<std::uint8_t> memory_;
 };
 
+// A 16-bit field, low byte first.
+inline std::uint16_t loadWord(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
+inline void storeWord(std::uint8_t* at, std::uint16_t value) {
+  at[0] = static_cast<std::uint8_t>(value & 0xFF);
+  at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
 class StoreMemory {
  public:
   StoreMemory(std::span<std::uint8_t> memory, RuntimeErrors& errors)
       : view_(memory), errors_(errors) {}
 
-  std::uint16_t word(std::uint32_t address) const {
-    const std::optional<std::uint16_t> value = view_.word(address);
-    if (!value) damaged();
-    return *value;
-  }
-  void setWord(std::uint32_t address, std::uint16_t value) {
-    std::uint8_t* at = bytes(address, 2);
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-  }
+  std::uint16_t word(std::uint32_t address) const { return loadWord(bytes(address, 2)); }
+  void setWord(std::uint32_t address, std::uint16_t value) { storeWord(bytes(address, 2), value); }
   std::uint8_t* bytes(std::uint32_t address, std::uint32_t length) const {
     std::uint8_t* at = view_.bytes(address, length);
     if (at == nullptr) damaged();
@@ -71,30 +73,34 @@ class StoreMemory {
 };
 
 // One arena or table: byte offsets from its start, every access inside it, so
-// that a damaged link cannot reach into the record next to it.
+// that a damaged link cannot reach into the record next to it. An access must
+// lie inside the record and inside the memory block; both are one bound, the
+// part of the record that the block holds.
 class StoreRegion {
  public:
   StoreRegion(StoreMemory& memory, std::uint32_t base, std::uint32_t bytes)
-      : memory_(memory), base_(base), bytes_(bytes) {}
-
-  std::uint16_t word(std::uint32_t offset) const {
-    if (offset + 2 > bytes_) memory_.damaged();
-    return memory_.word(base_ + offset);
+      : memory_(memory), data_(memory.view().memory().data()) {
+    const std::size_t size = memory.view().memory().size();
+    if (base < size) {
+      data_ += base;
+      usable_ = static_cast<std::uint32_t>(std::min<std::size_t>(bytes, size - base));
+    }
   }
+
+  std::uint16_t word(std::uint32_t offset) const { return loadWord(bytes(offset, 2)); }
   void setWord(std::uint32_t offset, std::uint16_t value) {
-    if (offset + 2 > bytes_) memory_.damaged();
-    memory_.setWord(base_ + offset, value);
+    storeWord(bytes(offset, 2), value);
   }
   std::uint8_t* bytes(std::uint32_t offset, std::uint32_t length) const {
-    if (offset + length > bytes_) memory_.damaged();
-    return memory_.bytes(base_ + offset, length);
+    if (offset > usable_ || length > usable_ - offset) memory_.damaged();
+    return data_ + offset;
   }
   [[noreturn]] void damaged() const { memory_.damaged(); }
 
  private:
   StoreMemory& memory_;
-  std::uint32_t base_;
-  std::uint32_t bytes_;
+  std::uint8_t* data_;
+  std::uint32_t usable_ = 0;  // the record's bytes that lie inside the memory block
 };
 
 }  // namespace daycount

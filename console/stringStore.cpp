@@ -34,16 +34,10 @@ StringStore::StringStore(std::span<std::uint8_t> memory, const StoreLayout& layo
     : memory_(memory, errors),
       layout_(checkedLayout(memory, layout)),
       sizes_(StoreSizes::fromArena(layout.arenaBytes)),
-      errors_(errors) {}
-
-// Walks longer than these are cycles in a damaged chain.
-std::uint32_t StringStore::greatestTableChain() const {
-  return handleLimit / sizes_.entriesPerTable;
-}
-std::uint32_t StringStore::greatestArenaChain() const {
-  return (layout_.poolLimitParagraph - layout_.poolStartParagraph) /
-         (sizes_.arenaUnits + poolOverheadUnits);
-}
+      errors_(errors),
+      greatestTableChain_(handleLimit / sizes_.entriesPerTable),
+      greatestArenaChain_((layout_.poolLimitParagraph - layout_.poolStartParagraph) /
+                          (sizes_.arenaUnits + poolOverheadUnits)) {}
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -59,14 +53,22 @@ void StringStore::setUpStringStore() {
 
 // ---- allocation --------------------------------------------------------------
 
-StringHandle StringStore::allocateString(std::uint16_t length) {
+StringHandle StringStore::allocateString(std::uint16_t length) { return allocate(length, nullptr); }
+
+StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t length) {
+  return allocate(length, bytes);
+}
+
+StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* copy) {
   if (length == 0) return 0;
   if (length > sizes_.greatestLength) errors_.raiseError(stringTooLongError);
   const auto blockSize =
       std::max<std::uint16_t>(static_cast<std::uint16_t>(length + blockOverhead), smallestBlock);
-  const PlacedBlock block = takeBlock(blockSize);
+  PlacedBlock block;
+  takeBlock(blockSize, block);
   StringArena arena(memory_, block.arena, sizes_);
-  const PlacedHandle handle = takeHandle();
+  PlacedHandle handle;
+  takeHandle(handle);
   if (handle.refusal != 0) {
     // The block goes back first, so the store stays whole behind the report.
     arena.freeBlock(block.offset);
@@ -76,16 +78,23 @@ StringHandle StringStore::allocateString(std::uint16_t length) {
       .fill(handle.handle,
             {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
   arena.setOwner(block.offset, handle.handle);
+  if (copy != nullptr) {
+    const auto start = static_cast<std::uint16_t>(block.offset + blockStringStart);
+    std::copy_n(copy, length, arena.stringBytes(start, length));
+  }
   return handle.handle;
 }
 
-StringStore::PlacedBlock StringStore::takeBlock(std::uint16_t blockSize) {
+void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
   std::uint32_t steps = 0;
   for (std::uint16_t at = cells_.firstArena; at != 0;) {
-    if (++steps > greatestArenaChain()) memory_.damaged();
+    if (++steps > greatestArenaChain_) memory_.damaged();
     StringArena arena(memory_, at, sizes_);
     const std::uint16_t offset = arena.takeFirstFit(blockSize);
-    if (offset != 0) return {at, offset};
+    if (offset != 0) {
+      placed = {at, offset};
+      return;
+    }
     at = arena.next();
   }
   const std::uint16_t fresh = takeFromPool(sizes_.arenaUnits);
@@ -94,7 +103,7 @@ StringStore::PlacedBlock StringStore::takeBlock(std::uint16_t blockSize) {
   arena.setUp(layout_.dataAreaParagraph);
   // Found after taking from the pool: a reclaim may have shortened the chain.
   StringArena(memory_, lastArena(), sizes_).setNext(fresh);
-  return {fresh, arena.takeFirstFit(blockSize)};
+  placed = {fresh, arena.takeFirstFit(blockSize)};
 }
 
 std::uint16_t StringStore::lastArena() {
@@ -102,31 +111,40 @@ std::uint16_t StringStore::lastArena() {
   std::uint32_t steps = 0;
   for (std::uint16_t next = StringArena(memory_, at, sizes_).next(); next != 0;
        next = StringArena(memory_, at, sizes_).next()) {
-    if (++steps > greatestArenaChain()) memory_.damaged();
+    if (++steps > greatestArenaChain_) memory_.damaged();
     at = next;
   }
   return at;
 }
 
-StringStore::PlacedHandle StringStore::takeHandle() {
+void StringStore::takeHandle(PlacedHandle& placed) {
   std::uint16_t at = layout_.firstTableParagraph;
   for (std::uint32_t steps = 0;; ++steps) {
-    if (steps > greatestTableChain()) memory_.damaged();
+    if (steps > greatestTableChain_) memory_.damaged();
     HandleTable table(memory_, at, sizes_);
-    if (table.hasFreeEntry()) return {table.takeFreeEntry(), at, 0};
+    if (table.hasFreeEntry()) {
+      placed = {table.takeFreeEntry(), at, 0};
+      return;
+    }
     if (table.next() == 0) break;
     at = table.next();
   }
   // Every table is full, so a reclaim below cannot take any of them away.
   HandleTable last(memory_, at, sizes_);
   const std::uint32_t firstHandle = last.lastHandle() + 1u;
-  if (firstHandle + sizes_.entriesPerTable >= handleLimit) return {0, 0, noHandleLeftError};
+  if (firstHandle + sizes_.entriesPerTable >= handleLimit) {
+    placed = {0, 0, noHandleLeftError};
+    return;
+  }
   const std::uint16_t fresh = takeFromPool(sizes_.tableUnits);
-  if (fresh == 0) return {0, 0, poolExhaustedError};
+  if (fresh == 0) {
+    placed = {0, 0, poolExhaustedError};
+    return;
+  }
   HandleTable table(memory_, fresh, sizes_);
   table.build(static_cast<std::uint16_t>(firstHandle), layout_.dataAreaParagraph);
   last.setNext(fresh);
-  return {table.takeFreeEntry(), fresh, 0};
+  placed = {table.takeFreeEntry(), fresh, 0};
 }
 
 // ---- the pool and its reclaim --------------------------------------------------
@@ -149,7 +167,7 @@ void StringStore::reclaimStringStore() {
     std::uint32_t steps = 0;
     for (std::uint16_t next = HandleTable(memory_, last, sizes_).next(); next != 0;
          next = HandleTable(memory_, last, sizes_).next()) {
-      if (++steps > greatestTableChain()) memory_.damaged();
+      if (++steps > greatestTableChain_) memory_.damaged();
       before = last;
       last = next;
     }
@@ -164,7 +182,7 @@ void StringStore::reclaimStringStore() {
   std::uint32_t steps = 0;
   for (std::uint16_t next = StringArena(memory_, kept, sizes_).next(); next != 0;
        next = StringArena(memory_, kept, sizes_).next()) {
-    if (++steps > greatestArenaChain()) memory_.damaged();
+    if (++steps > greatestArenaChain_) memory_.damaged();
     StringArena candidate(memory_, next, sizes_);
     if (candidate.isWhollyFree()) {
       StringArena(memory_, kept, sizes_).setNext(candidate.next());
@@ -177,12 +195,12 @@ void StringStore::reclaimStringStore() {
 
 // ---- release and resolve ---------------------------------------------------
 
-std::optional<std::uint16_t> StringStore::tableCovering(StringHandle handle) {
+std::uint32_t StringStore::tableCovering(StringHandle handle) {
   std::uint16_t at = layout_.firstTableParagraph;
-  for (std::uint32_t steps = 0; steps <= greatestTableChain(); ++steps) {
+  for (std::uint32_t steps = 0; steps <= greatestTableChain_; ++steps) {
     HandleTable table(memory_, at, sizes_);
     if (table.lastHandle() >= handle) return at;
-    if (table.next() == 0) return std::nullopt;
+    if (table.next() == 0) return noTable;
     at = table.next();
   }
   memory_.damaged();
@@ -190,9 +208,9 @@ std::optional<std::uint16_t> StringStore::tableCovering(StringHandle handle) {
 
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
-  const std::optional<std::uint16_t> at = tableCovering(handle);
-  if (!at) memory_.damaged();
-  HandleTable table(memory_, *at, sizes_);
+  const std::uint32_t at = tableCovering(handle);
+  if (at == noTable) memory_.damaged();
+  HandleTable table(memory_, static_cast<std::uint16_t>(at), sizes_);
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
@@ -201,7 +219,7 @@ void StringStore::releaseString(StringHandle handle) {
   std::uint32_t steps = 0;
   for (std::uint16_t arena = cells_.firstArena; arena != 0 && !onChain;
        arena = StringArena(memory_, arena, sizes_).next()) {
-    if (++steps > greatestArenaChain()) memory_.damaged();
+    if (++steps > greatestArenaChain_) memory_.damaged();
     onChain = arena == held.arena;
   }
   if (!onChain) memory_.damaged();
@@ -215,9 +233,10 @@ void StringStore::releaseString(StringHandle handle) {
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
-  const std::optional<std::uint16_t> at = tableCovering(handle);
-  if (!at) return {};
-  const HandleEntry held = HandleTable(memory_, *at, sizes_).entry(handle);
+  const std::uint32_t at = tableCovering(handle);
+  if (at == noTable) return {};
+  const HandleEntry held =
+      HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_).entry(handle);
   if (held.length == 0) return {};
   return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
           held.length};

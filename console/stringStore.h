@@ -81,7 +81,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "console/storeMemory.h"
@@ -216,6 +215,10 @@ class StringStore {
 
   void setUpStringStore();
   StringHandle allocateString(std::uint16_t length);
+  // allocateString, the `length` bytes at `bytes` copied in; they must not
+  // lie in the block it takes (stored values never move, so a stored string
+  // may be copied).
+  StringHandle allocateCopy(const std::uint8_t* bytes, std::uint16_t length);
   void releaseString(StringHandle handle);
   StringBytes resolveString(StringHandle handle);
 
@@ -235,22 +238,29 @@ class StringStore {
     std::uint16_t table;
     RuntimeErrorCode refusal;  // 14 or 7 when no handle could be had
   };
-  PlacedBlock takeBlock(std::uint16_t blockSize);
-  PlacedHandle takeHandle();
+  // Out-parameters rather than small records returned: GCC puts such a
+  // record together in memory field by field and reads it back whole.
+  StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
+  void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
+  void takeHandle(PlacedHandle& placed);
   // The pool's first fit, and once more after reclaimStringStore; 0 when
   // even that fails.
   std::uint16_t takeFromPool(std::uint16_t units);
   void reclaimStringStore();
   std::uint16_t lastArena();
-  std::optional<std::uint16_t> tableCovering(StringHandle handle);
-  std::uint32_t greatestTableChain() const;
-  std::uint32_t greatestArenaChain() const;
+  // The paragraph of the table whose handles reach `handle`, noTable when
+  // the chain ends below it.
+  static constexpr std::uint32_t noTable = 0x10000;
+  std::uint32_t tableCovering(StringHandle handle);
 
   StoreMemory memory_;
   StoreLayout layout_;
   StoreSizes sizes_;
   StoreCells cells_;
   RuntimeErrors& errors_;
+  // Walks longer than these are cycles in a damaged chain.
+  std::uint32_t greatestTableChain_;
+  std::uint32_t greatestArenaChain_;
 };
 
 }  // namespace daycount

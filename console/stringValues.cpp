@@ -31,8 +31,7 @@ void StringValues::releaseIfTemporary(std::uint16_t entry) {
 
 void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
   if (stack_.top == StringStack::capacity) throw std::logic_error("StringStack is full");
-  const StringHandle handle = store_.allocateString(length);
-  if (length != 0) std::copy_n(bytes, length, store_.resolveString(handle).bytes);
+  const StringHandle handle = store_.allocateCopy(bytes, length);
   stack_.entries[stack_.top++] = handle;
 }
 
@@ -59,10 +58,7 @@ void StringValues::assignString(StringHandle& variable) {
   if (isReference(entry)) {
     // Resolved before the copy is allocated; stored values never move.
     const StringBytes source = store_.resolveString(entry);
-    value = store_.allocateString(source.length);
-    if (source.length != 0) {
-      std::copy_n(source.bytes, source.length, store_.resolveString(value).bytes);
-    }
+    value = store_.allocateCopy(source.bytes, source.length);
   }
   drop(1);
   const StringHandle previous = variable;

@@ -4,6 +4,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace daycount::platform {
 
 namespace {
@@ -115,6 +119,36 @@ char32_t glyphCharacter(std::uint8_t byte) { return glyphTable[byte]; }
 std::string_view glyphUtf8(std::uint8_t byte) {
   const Utf8Glyph& g = utf8Table[byte];
   return {g.bytes.data(), g.length};
+}
+
+char* glyphsOfCells(const std::uint8_t* cells, std::size_t count, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen cells at a time while their characters are all 20h to 7Eh, the
+  // bytes that are their own glyphs: the character bytes, packed, are the text.
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * i));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * i + 16));
+    const __m128i characters =
+        _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes));
+    // Signed compares: bytes from 80h up are negative, so below 20h too.
+    const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(characters, _mm_set1_epi8(0x1F)),
+                                        _mm_cmplt_epi8(characters, _mm_set1_epi8(0x7F)));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
+    out += 16;
+  }
+#endif
+  for (; i < count; ++i) {
+    const Utf8Glyph& g = utf8Table[cells[2 * i]];
+    // Three bytes always, the pointer moved by the glyph's own length.
+    out[0] = g.bytes[0];
+    out[1] = g.bytes[1];
+    out[2] = g.bytes[2];
+    out += g.length;
+  }
+  return out;
 }
 
 std::optional<std::uint8_t> codePage437Byte(char32_t character) {

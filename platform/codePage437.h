@@ -11,6 +11,7 @@
 // to 31 and 127 are glyphs to show, not keys, and have no reverse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,11 @@ char32_t glyphCharacter(std::uint8_t byte);
 
 // The same glyph as UTF-8: one to three bytes.
 std::string_view glyphUtf8(std::uint8_t byte);
+
+// The glyphs of `count` cells (character and attribute byte pairs, as video
+// memory holds them) as UTF-8 from `out`, which has room for 3 x count bytes;
+// returns the end of what was written.
+char* glyphsOfCells(const std::uint8_t* cells, std::size_t count, char* out);
 
 // The byte at 128 to 255 that stands for `character`, if the code page has it there.
 std::optional<std::uint8_t> codePage437Byte(char32_t character);

@@ -107,34 +107,52 @@ void KeyDecoder::feed(std::uint8_t byte) {
   }
 }
 
-void KeyDecoder::ground(std::uint8_t byte) {
+// Every byte below 80h but ESC is decided alone in the ground state: a key
+// of its own, or no key for the LF of a CR LF in pipe input.
+KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
+  if (byte == esc || byte >= 0x80) return Alone::notAlone;
   const bool afterCarriageReturn = lineFeedEndsEnter_;
   lineFeedEndsEnter_ = false;
   switch (byte) {
     case '\r':
-      emit(enterKey);
+      key = enterKey;
       lineFeedEndsEnter_ = input_ == KeyInput::pipe;
-      return;
+      return Alone::key;
     case '\n':
       if (input_ == KeyInput::terminal) {
-        emit(ctrlEnterKey);
-      } else if (!afterCarriageReturn) {
-        emit(enterKey);
+        key = ctrlEnterKey;
+        return Alone::key;
       }
-      return;
+      if (afterCarriageReturn) return Alone::noKey;
+      key = enterKey;
+      return Alone::key;
     case 0x7F:
     case '\b':
-      emit(backspaceKey);
-      return;
-    case esc:
-      state_ = State::escape;
-      escWaitedMs_ = 0;
-      return;
+      key = backspaceKey;
+      return Alone::key;
     default:
-      break;
+      key = {byte, 0};
+      return Alone::key;
   }
-  if (byte < 0x80) {
-    emit({byte, 0});
+}
+
+bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
+  if (state_ != State::ground || ended_ || next_ != keys_.size()) return false;
+  if (byte == '\n' && lineFeedEndsEnter_) return false;  // no key: taken the long way
+  return alone(byte, key) == Alone::key;
+}
+
+void KeyDecoder::ground(std::uint8_t byte) {
+  Key key;
+  switch (alone(byte, key)) {
+    case Alone::key: emit(key); return;
+    case Alone::noKey: return;
+    case Alone::notAlone: break;
+  }
+  lineFeedEndsEnter_ = false;
+  if (byte == esc) {
+    state_ = State::escape;
+    escWaitedMs_ = 0;
   } else if (const std::uint8_t needed = continuationsAfter(byte); needed != 0) {
     state_ = State::utf8;
     utf8_[0] = byte;

@@ -51,12 +51,18 @@ class KeyDecoder {
   std::optional<std::uint32_t> msUntilEscTimeout() const;
 
   std::optional<Key> takeKey();
+  // A byte that is a key by itself while nothing is under way (no sequence,
+  // no character, no key waiting): its key, at once, instead of feed and
+  // takeKey; false, with nothing changed, for any other byte or state.
+  bool decodeAtOnce(std::uint8_t byte, Key& key);
   // The input has ended and every key decoded from it was taken.
   bool finished() const { return ended_ && next_ == keys_.size(); }
 
  private:
   enum class State : std::uint8_t { ground, escape, controlSequence, singleShift, utf8 };
+  enum class Alone : std::uint8_t { key, noKey, notAlone };
 
+  Alone alone(std::uint8_t byte, Key& key);
   void ground(std::uint8_t byte);
   void escape(std::uint8_t byte);
   void sequenceByte(std::uint8_t byte);

@@ -1,7 +1,11 @@
 #include "platform/pcMachine.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace daycount::platform {
 
@@ -10,19 +14,43 @@ namespace {
 constexpr std::uint16_t biosCursorShapeOffset = 0x60;  // 0040:0060, the cursor type word
 constexpr std::uint16_t biosModeOffset = 0x49;         // 0040:0049, the current mode
 
+// The display page's strip: 128 rows of the widest mode, so the page goes back
+// to the strip's start once in about a hundred scrolls.
+constexpr std::size_t stripBytes = 2u * 80 * 128;
+static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
+
+// The program's memory block, zero as DOS would not promise but as a fresh
+// process gets it: calloc takes such pages from the system untouched, so only
+// the parts the program uses ever become resident.
+std::uint8_t* zeroedBlock(std::size_t bytes) {
+  void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+  if (block == nullptr) throw std::bad_alloc();
+  return static_cast<std::uint8_t*>(block);
+}
+
+// A row of 80 or 160 bytes in 16-byte moves: a copy this short is slower as
+// the string move that the compiler makes of a memcpy of unknown length.
+void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  static_assert(2 * 40 % 16 == 0 && 2 * 80 % 16 == 0, "rows are whole 16-byte pieces");
+  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, from + at, 16);
+}
+
 }  // namespace
 
 PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> environment)
     : answers_(answers),
       environment_(std::move(environment)),
-      memory_(static_cast<std::size_t>(answers.memoryKib) * 1024, 0),
+      memory_(zeroedBlock(static_cast<std::size_t>(answers.memoryKib) * 1024), std::free),
+      memoryBytes_(static_cast<std::size_t>(answers.memoryKib) * 1024),
       colourBuffer_(textBufferBytes),
       monochromeBuffer_(textBufferBytes),
+      strip_(stripBytes),
       mode_(answers.startMode) {
   for (std::size_t i = 0; i < textBufferBytes; i += 2) {
     colourBuffer_[i] = monochromeBuffer_[i] = ' ';
     colourBuffer_[i + 1] = monochromeBuffer_[i + 1] = 7;
   }
+  takePage();
   bios_[biosModeOffset] = mode_;
   setCursorShape(answers.startCursor.shape);
   setCursorPosition(0, answers.startCursor.row, answers.startCursor.column);
@@ -31,7 +59,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
 }
 
 std::uint16_t PcMachine::largestMemoryBlockParagraphs() {
-  return static_cast<std::uint16_t>(std::min<std::size_t>(memory_.size() / 16, 0xFFFF));
+  return static_cast<std::uint16_t>(std::min<std::size_t>(memoryBytes_ / 16, 0xFFFF));
 }
 
 std::uint16_t PcMachine::equipmentList() {
@@ -59,7 +87,9 @@ void PcMachine::setCursorPosition(std::uint8_t page, std::uint8_t row, std::uint
 }
 
 void PcMachine::setVideoMode(std::uint8_t mode) {
+  givePageBack();
   mode_ = mode;
+  takePage();
   bios_[biosModeOffset] = mode;
 }
 
@@ -68,47 +98,131 @@ void PcMachine::setPalette(const std::array<std::uint8_t, 17>& registers) {
   ++paletteWrites_;
 }
 
-const std::uint8_t* PcMachine::textBuffer(std::uint16_t segment) const {
+// ---- the text buffers and the display page's strip --------------------------
+
+std::uint8_t* PcMachine::flatBuffer(std::uint16_t segment) {
   return segment == monochromeTextSegment ? monochromeBuffer_.data() : colourBuffer_.data();
 }
 
-std::uint8_t* PcMachine::textBuffer(std::uint16_t segment) {
+const std::uint8_t* PcMachine::flatBuffer(std::uint16_t segment) const {
   return segment == monochromeTextSegment ? monochromeBuffer_.data() : colourBuffer_.data();
+}
+
+// The display page is the first pageBytes() of the buffer that the mode shows.
+const std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) const {
+  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
+  if (shown && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
+  return flatBuffer(segment) + offset;
+}
+
+std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) {
+  return const_cast<std::uint8_t*>(std::as_const(*this).cellByte(segment, offset));
+}
+
+std::uint8_t* PcMachine::run(std::uint16_t segment, std::size_t offset, std::size_t count) {
+  const std::size_t end = offset + 2 * count;
+  if (end > textBufferBytes) return nullptr;  // wraps round the buffer
+  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
+  if (shown && offset < pageBytes() && end > pageBytes()) return nullptr;  // leaves the page
+  return cellByte(segment, offset);
+}
+
+void PcMachine::takePage() {
+  std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
+  stripStart_ = 0;
+}
+
+void PcMachine::givePageBack() {
+  std::memcpy(flatBuffer(displaySegment()), strip_.data() + stripStart_, pageBytes());
+}
+
+// Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were.
+void PcMachine::scrollPage() {
+  const std::size_t rowBytes = 2u * columns();
+  const std::size_t page = pageBytes();
+  if (stripStart_ + rowBytes + page > strip_.size()) {
+    std::memmove(strip_.data(), strip_.data() + stripStart_, page);
+    stripStart_ = 0;
+  }
+  std::uint8_t* const old = strip_.data() + stripStart_;
+  copyRow(old + page, old + page - rowBytes, rowBytes);
+  copyRow(old + page - rowBytes, old + page - 2 * rowBytes, rowBytes);
+  stripStart_ += rowBytes;
+}
+
+std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) const {
+  return *cellByte(segment, offset % textBufferBytes);
 }
 
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
   videoMemoryWritten_ = true;
-  std::uint8_t* buffer = textBuffer(segment);
+  if (std::uint8_t* cells = run(segment, offset, count)) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      cells[2 * i] = characters[i];
+      cells[2 * i + 1] = attribute;
+    }
+    return;
+  }
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = (offset + 2u * i) % textBufferBytes;
-    buffer[at] = characters[i];
-    buffer[at + 1] = attribute;
+    *cellByte(segment, at) = characters[i];
+    *cellByte(segment, (at + 1) % textBufferBytes) = attribute;
   }
 }
 
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
-  std::uint8_t* buffer = textBuffer(segment);
+  if (std::uint8_t* cells = run(segment, offset, count)) {
+    // The cell as one word, so the loop stores words (and the compiler wider).
+    const std::uint8_t pair[2] = {character, attribute};
+    std::uint16_t cell = 0;
+    std::memcpy(&cell, pair, 2);
+    for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, &cell, 2);
+    return;
+  }
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = (offset + 2u * i) % textBufferBytes;
-    buffer[at] = character;
-    buffer[at + 1] = attribute;
+    *cellByte(segment, at) = character;
+    *cellByte(segment, (at + 1) % textBufferBytes) = attribute;
   }
 }
 
 void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
-  std::uint8_t* buffer = textBuffer(segment);
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  if (segment == displaySegment() && destination == 0 && source == 2 * columns() && count != 0) {
-    windowScrolling();
+  const bool windowScroll = segment == displaySegment() && destination == 0 &&
+                            source == 2 * columns() && count != 0;
+  if (windowScroll) windowScrolling();
+  if (windowScroll && count == columns() * (rows() - 2)) {
+    scrollPage();
+    return;
   }
-  std::memmove(buffer + destination, buffer + source, bytes);
+  std::uint8_t* to = run(segment, destination, count);
+  const std::uint8_t* from = run(segment, source, count);
+  if (to != nullptr && from != nullptr) {
+    std::memmove(to, from, bytes);
+    return;
+  }
+  // Across the page's edge: byte by byte, through a copy, as one block move.
+  std::vector<std::uint8_t> moved(bytes);
+  for (std::size_t i = 0; i < bytes; ++i) moved[i] = *cellByte(segment, source + i);
+  for (std::size_t i = 0; i < bytes; ++i) *cellByte(segment, destination + i) = moved[i];
+}
+
+std::uint8_t PcMachine::readBiosByte(std::uint16_t offset) {
+  const std::uint8_t at = offset & 0xFF;
+  const std::uint8_t value = bios_[at];
+  if (at == biosTickCountOffset) {
+    // A timer tick after every look: the 32-bit count moves on by one.
+    for (std::uint8_t i = 0; i < 4 && ++bios_[biosTickCountOffset + i] == 0; ++i) {
+    }
+  }
+  return value;
 }
 
 std::uint8_t PcMachine::readPort(std::uint16_t port) {
@@ -141,21 +255,33 @@ std::uint16_t PcMachine::displaySegment() const {
 }
 
 std::span<const std::uint8_t> PcMachine::displayPage() const {
-  return {textBuffer(displaySegment()), 2u * columns() * rows()};
+  return {strip_.data() + stripStart_, pageBytes()};
 }
 
 std::uint8_t PcMachine::cellCharacter(int row, int column) const {
-  return textBuffer(displaySegment())[2 * ((row - 1) * columns() + (column - 1))];
+  return strip_[stripStart_ + 2 * ((row - 1) * columns() + (column - 1))];
 }
 
 std::uint8_t PcMachine::cellAttribute(int row, int column) const {
-  return textBuffer(displaySegment())[2 * ((row - 1) * columns() + (column - 1)) + 1];
+  return strip_[stripStart_ + 2 * ((row - 1) * columns() + (column - 1)) + 1];
 }
 
 int PcMachine::rowLength(int row) const {
-  const std::uint8_t* cells = displayPage().data() + 2 * (row - 1) * columns();
+  const std::uint8_t* cells = strip_.data() + stripStart_ + 2u * (row - 1) * columns();
   int length = columns();
-  while (length > 0 && (cells[2 * (length - 1)] == ' ' || cells[2 * (length - 1)] == 0)) --length;
+  // Four cells at a time: their character bytes are 20h or 0 exactly when
+  // nothing but bit 5 is set in any of them.
+  static_assert(40 % 4 == 0 && 80 % 4 == 0, "rows are whole groups of four cells");
+  constexpr std::uint64_t characterBitsButBlank =
+      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
+  for (; length > 0; length -= 4) {
+    std::uint64_t four = 0;
+    std::memcpy(&four, cells + 2 * (length - 4), 8);
+    if ((four & characterBitsButBlank) != 0) break;
+  }
+  while (length > 0 && (cells[2 * (length - 1)] == ' ' || cells[2 * (length - 1)] == 0)) {
+    --length;
+  }
   return length;
 }
 

@@ -7,11 +7,23 @@
 // 80286-or-later processor, a coprocessor where the host has hardware 80-bit
 // arithmetic, the start mode with page 0 and the cursor at the top-left corner
 // with shape 0607h, no EGA, a VGA with a colour display, no COMPAQ ROM, and a
-// status port whose retrace bit toggles on every read.
+// status port whose retrace bit toggles on every read, and a BIOS tick count
+// that moves on at every read of its low byte (a timer tick comes between any
+// two looks at it, so a wait for the next tick never spins).
+//
+// The text buffers are 32 KB each, addressed by byte offset as on the adapter.
+// The display page of the display segment (the one the grid shows, from
+// offset 0) lives apart from its buffer, in a taller strip that slides: the
+// text window's scroll (the block copy of rows 2 to H - 1 onto row 1) moves
+// the page's start down one row and copies only rows H - 1 and H, instead of
+// the whole window; once the strip's end is reached the page goes back to its
+// start in one copy. So the page stays contiguous (displayPage) and a scroll
+// costs two rows, whatever the window's height.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,7 +57,7 @@ class PcMachine : public Platform {
 
   DosVersion dosVersion() override { return answers_.dos; }
   std::uint16_t largestMemoryBlockParagraphs() override;
-  std::span<std::uint8_t> memoryBlock() override { return memory_; }
+  std::span<std::uint8_t> memoryBlock() override { return {memory_.get(), memoryBytes_}; }
   const std::vector<std::string>& environment() override { return environment_; }
 
   ProcessorClass processorClass() override { return answers_.processor; }
@@ -70,7 +82,7 @@ class PcMachine : public Platform {
 
   std::uint8_t readPort(std::uint16_t port) override;
   void writePort(std::uint16_t port, std::uint8_t value) override;
-  std::uint8_t readBiosByte(std::uint16_t offset) override { return bios_[offset & 0xFF]; }
+  std::uint8_t readBiosByte(std::uint16_t offset) override;
   void writeBiosByte(std::uint16_t offset, std::uint8_t value) override {
     bios_[offset & 0xFF] = value;
   }
@@ -105,9 +117,10 @@ class PcMachine : public Platform {
   // Whether the program has written video memory at all (a start-up refusal never does).
   bool videoMemoryWritten() const { return videoMemoryWritten_; }
 
+ // A byte of an adapter's buffer by its offset, as the adapter holds it.
+  std::uint8_t bufferByte(std::uint16_t segment, std::uint16_t offset) const;
+
  protected:
-  const std::uint8_t* textBuffer(std::uint16_t segment) const;
-  std::uint8_t* textBuffer(std::uint16_t segment);
 
   // The text window scrolls up by one row: seen as the block copy of the
   // display page's row 2 onto row 1 (the console moves rows 2 to H - 1 in one
@@ -116,11 +129,27 @@ class PcMachine : public Platform {
   virtual void windowScrolling() {}
 
  private:
+  // The display page's bytes, how many, and where a byte of a buffer lives.
+  std::size_t pageBytes() const { return 2u * columns() * rows(); }
+  std::uint8_t* flatBuffer(std::uint16_t segment);
+  const std::uint8_t* flatBuffer(std::uint16_t segment) const;
+  const std::uint8_t* cellByte(std::uint16_t segment, std::size_t offset) const;
+  std::uint8_t* cellByte(std::uint16_t segment, std::size_t offset);
+  // The cells [offset, offset + 2 x count) when they lie together, else nullptr.
+  std::uint8_t* run(std::uint16_t segment, std::size_t offset, std::size_t count);
+  // The display page into the strip, and back into its buffer (around a mode set).
+  void takePage();
+  void givePageBack();
+  void scrollPage();
+
   MachineAnswers answers_;
   std::vector<std::string> environment_;
-  std::vector<std::uint8_t> memory_;
+  std::unique_ptr<std::uint8_t[], void (*)(void*)> memory_;
+  std::size_t memoryBytes_;
   std::vector<std::uint8_t> colourBuffer_;
   std::vector<std::uint8_t> monochromeBuffer_;
+  std::vector<std::uint8_t> strip_;  // the display page, from stripStart_
+  std::size_t stripStart_ = 0;
   std::array<std::uint8_t, 256> bios_{};
   std::array<std::uint8_t, 17> palette_{};
   std::vector<std::uint8_t> modeControlWrites_;

@@ -21,7 +21,7 @@ PipePlatform::PipePlatform(const MachineAnswers& answers, std::vector<std::strin
     : PosixHost(answers, std::move(environment)),
       inputFd_(inputFd),
       output_(outputFd),
-      input_(inputBlockBytes) {
+      input_(new std::uint8_t[inputBlockBytes]) {  // not cleared: read() fills what is used
   output_.buffer().reserve(outputBlockBytes + 1024);
 }
 
@@ -67,14 +67,20 @@ void PipePlatform::flushIfFull() {
 
 std::optional<Key> PipePlatform::readKey() {
   for (;;) {
-    if (const auto key = decoder_.takeKey()) return key;
+    Key key;
+    if (inputPosition_ < inputFilled_ && !output_.failed() &&
+        decoder_.decodeAtOnce(input_[inputPosition_], key)) {
+      ++inputPosition_;
+      return key;
+    }
+    if (const auto waiting = decoder_.takeKey()) return waiting;
     if (decoder_.finished() || output_.failed()) return std::nullopt;
     if (inputPosition_ < inputFilled_) {
       decoder_.feed(input_[inputPosition_++]);
       continue;
     }
     output_.flush();  // the prompt is out before the host waits for its answer
-    const ssize_t n = ::read(inputFd_, input_.data(), input_.size());
+    const ssize_t n = ::read(inputFd_, input_.get(), inputBlockBytes);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone made the descriptor non-blocking: no byte yet is a wait, not the end.

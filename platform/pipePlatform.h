@@ -18,6 +18,7 @@
 #pragma once
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ class PipePlatform final : public PosixHost {
   int inputFd_;
   DescriptorWriter output_;
   KeyDecoder decoder_{KeyInput::pipe};
-  std::vector<std::uint8_t> input_;
+  std::unique_ptr<std::uint8_t[]> input_;
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;
   struct sigaction previousSigpipe_ {};

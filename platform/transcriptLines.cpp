@@ -1,14 +1,18 @@
 #include "platform/transcriptLines.h"
 
+#include <array>
+
 #include "platform/codePage437.h"
 
 namespace daycount::platform {
 
 void appendTranscriptRow(const PcMachine& machine, int row, std::string& into) {
-  const std::uint8_t* cells = machine.displayPage().data() + 2 * (row - 1) * machine.columns();
-  const int length = machine.rowLength(row);
-  for (int column = 0; column < length; ++column) into.append(glyphUtf8(cells[2 * column]));
-  into.push_back('\n');
+  const auto length = static_cast<std::size_t>(machine.rowLength(row));
+  std::array<char, 3 * 80 + 1> line;  // every glyph at most three bytes
+  char* end = glyphsOfCells(machine.displayPage().data() + 2u * (row - 1) * machine.columns(),
+                            length, line.data());
+  *end++ = '\n';
+  into.append(line.data(), static_cast<std::size_t>(end - line.data()));
 }
 
 void appendFinalScreen(const PcMachine& machine, std::string& into) {

@@ -6,6 +6,19 @@
 // A fault is recorded the moment the operation that raised it returns: the
 // code follows from the kind of instruction (the 8087's escape groups), the
 // first fault wins, and the unit is reset. checkArithmetic reports it.
+//
+// What it costs: the sticky flags are read after an operation only when the
+// read could find a fault. The unit knows when the flags hold none of
+// invalid, zero-divide and overflow (after a reset, and after a read that
+// found none); while they do, an operation whose operands cannot raise any
+// of them (ordinary values: zeros and normal numbers of magnitude within
+// 2^-4096 to 2^4096, a nonzero divisor, a value that fits binary32 for a
+// store) needs no read. And the operations whose result is exact and raise
+// no flag on the 8087 are done here, without the model: loading a zero or a
+// normal binary32 value or an integer, storing a value that binary32 holds
+// exactly, comparing ordinary values, rounding a value that is already an
+// integer, and the packed decimal store of an integer below 2^59. Either
+// way every value and every flag is the one the model gives.
 #pragma once
 
 #include "runtime/extendedReal.h"
@@ -55,15 +68,27 @@ class ArithmeticUnit {
   // Reports a pending fault through raiseError (code 0); else nothing.
   void checkArithmetic();
 
-  ExtendedModel& model() { return model_; }
+  // Work on the model itself is outside the unit's view of the flags: the
+  // next operation reads them again.
+  ExtendedModel& model() {
+    faultFlagsClear_ = false;
+    return model_;
+  }
   const ControlWords& controlWords() const { return work_.controlWords; }
 
  private:
-  void noteFaults(InstructionKind kind);
+  // After every operation; `cannotFault`: its operands could raise none of
+  // the fault flags. Inline, as its usual answer is to do nothing.
+  void noteFaults(InstructionKind kind, bool cannotFault) {
+    if (cannotFault && faultFlagsClear_) return;  // the read would find nothing
+    readFaults(kind);
+  }
+  void readFaults(InstructionKind kind);
 
   ExtendedModel& model_;
   WorkArea& work_;
   RuntimeErrors& errors_;
+  bool faultFlagsClear_ = false;
 };
 
 }  // namespace daycount

@@ -17,20 +17,12 @@ FacilityTable::FacilityTable(RuntimeErrors& errors) {
 
 void FacilityTable::install(FacilitySlot slot, Service service) {
   const auto index = static_cast<std::size_t>(slot);
-  slots_[index] = std::move(service);
+  slots_[index] = service;
   included_[index] = true;
-}
-
-void FacilityTable::call(FacilitySlot slot, ServiceRegisters& registers) const {
-  call(static_cast<std::uint16_t>(slot), registers);
 }
 
 bool FacilityTable::isMissing(std::uint16_t slot) const {
   return slot >= slotCount || !included_[slot];
-}
-
-void FacilityTable::call(std::uint16_t slot, ServiceRegisters& registers) const {
-  slots_[slot % slotCount](registers);
 }
 
 }  // namespace daycount

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <new>
+#include <type_traits>
 
 #include "runtime/extendedReal.h"
 
@@ -25,7 +27,34 @@ struct ServiceRegisters {
   std::uint8_t order = 0;              // the result of a comparison
 };
 
-using Service = std::function<void(ServiceRegisters&)>;
+// A service's entry point: the small callable that binds a slot to its
+// operation (a lambda holding a few references), kept in place and called
+// through one function pointer; no allocation, no type erasure beyond that.
+class Service {
+ public:
+  static constexpr std::size_t storageBytes = 3 * sizeof(void*);
+
+  Service() = default;
+  template <typename Callable>
+    requires std::is_invocable_v<const Callable&, ServiceRegisters&>
+  Service(Callable callable) : invoke_(&invoke<Callable>) {
+    static_assert(std::is_trivially_copyable_v<Callable> && sizeof(Callable) <= storageBytes &&
+                      alignof(Callable) <= alignof(void*),
+                  "a service holds at most three references and is copied as bytes");
+    ::new (static_cast<void*>(storage_)) Callable(callable);
+  }
+
+  void operator()(ServiceRegisters& registers) const { invoke_(storage_, registers); }
+
+ private:
+  template <typename Callable>
+  static void invoke(const void* storage, ServiceRegisters& registers) {
+    (*std::launder(static_cast<const Callable*>(storage)))(registers);
+  }
+
+  alignas(void*) unsigned char storage_[storageBytes]{};
+  void (*invoke_)(const void*, ServiceRegisters&) = nullptr;
+};
 
 // The slots of the services this program includes; every other slot is empty.
 enum class FacilitySlot : std::uint16_t {
@@ -58,9 +87,13 @@ class FacilityTable {
   explicit FacilityTable(RuntimeErrors& errors);
 
   void install(FacilitySlot slot, Service service);
-  void call(FacilitySlot slot, ServiceRegisters& registers) const;
+  void call(FacilitySlot slot, ServiceRegisters& registers) const {
+    call(static_cast<std::uint16_t>(slot), registers);
+  }
   bool isMissing(std::uint16_t slot) const;
-  void call(std::uint16_t slot, ServiceRegisters& registers) const;
+  void call(std::uint16_t slot, ServiceRegisters& registers) const {
+    slots_[slot % slotCount](registers);
+  }
 
  private:
   std::array<Service, slotCount> slots_;

@@ -1,9 +1,13 @@
-// Each operation runs between two empty asm statements that make its operands
-// and its result opaque to the compiler: it can neither fold the arithmetic at
-// compile time nor move it across the reads of the status word.
+// Each operation is one asm statement from the loads of its operands to the
+// store of its result, so the compiler can neither fold the arithmetic at
+// compile time nor move it across the reads of the status word. Operands are
+// read straight from ExtendedReal, whose first ten bytes are the unit's
+// 80-bit format; a result leaves through the two loads that the unit's
+// 80-bit store can hand on at once (eight and two bytes).
 #include "runtime/hardwareExtended.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cstring>
 
 #if defined(DAYCOUNT_HARDWARE_EXTENDED) && (defined(__x86_64__) || defined(__i386__)) && \
@@ -19,35 +23,31 @@ namespace daycount {
 
 namespace {
 
-long double toHost(ExtendedReal value) {
-  long double result = 0;
-  std::memcpy(&result, &value.significand, 8);
-  std::memcpy(reinterpret_cast<unsigned char*>(&result) + 8, &value.signExponent, 2);
-  return result;
-}
+static_assert(offsetof(ExtendedReal, significand) == 0 && offsetof(ExtendedReal, signExponent) == 8,
+              "ExtendedReal begins with the 80-bit format: significand, then sign and exponent");
 
-ExtendedReal fromHost(long double value) {
+ExtendedReal fromHost(const long double& value) {
   ExtendedReal result;
   std::memcpy(&result.significand, &value, 8);
   std::memcpy(&result.signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
   return result;
 }
 
-template <typename T>
-inline void opaque(T& value) {
-  asm volatile("" : "+m"(value));
-}
+// The word the unit of this thread was last given by any model: the unit is
+// one per thread however many models there are, and loading the word it
+// holds again changes nothing.
+thread_local std::uint16_t loadedControlWord = 0;
 
 class HardwareExtended final : public ExtendedModel {
  public:
-  HardwareExtended() { setControlWord(0x037F); clearExceptions(); }
+  HardwareExtended() {
+    loadControlWord(0x037F);
+    asm volatile("fnclex");
+  }
 
   void setControlWord(std::uint16_t word) override {
     word_ = word;
-    // Faults are found by reading the flags, never by a trap: the hardware
-    // runs with all six exceptions masked whatever the model's word says.
-    std::uint16_t hardwareWord = word | ArithmeticFlag::all;
-    asm volatile("fldcw %0" : : "m"(hardwareWord));
+    if (word != loadedControlWord) loadControlWord(word);
   }
   std::uint16_t controlWord() const override { return word_; }
 
@@ -56,7 +56,10 @@ class HardwareExtended final : public ExtendedModel {
     asm volatile("fnstsw %0" : "=m"(status));
     return status & ArithmeticFlag::all;
   }
-  void clearExceptions() override { asm volatile("fnclex"); }
+  // fnclex is slow where a status read is not: no flag raised, nothing to clear.
+  void clearExceptions() override {
+    if (exceptionFlags() != 0) asm volatile("fnclex");
+  }
 
   ExtendedReal loadSingle(SingleReal value) override {
     long double result;
@@ -69,31 +72,42 @@ class HardwareExtended final : public ExtendedModel {
     return fromHost(result);
   }
 
+  // b is loaded first, so a is st(0) and b st(1): each form reads a op b.
   ExtendedReal add(ExtendedReal a, ExtendedReal b) override {
-    return binary(a, b, [](long double x, long double y) { return x + y; });
+    long double result;
+    asm volatile("fldt %2\n\tfldt %1\n\tfaddp\n\tfstpt %0" : "=m"(result) : "m"(a), "m"(b));
+    return fromHost(result);
   }
   ExtendedReal subtract(ExtendedReal a, ExtendedReal b) override {
-    return binary(a, b, [](long double x, long double y) { return x - y; });
+    long double result;
+    asm volatile("fldt %2\n\tfldt %1\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
+                 : "=m"(result)
+                 : "m"(a), "m"(b));
+    return fromHost(result);
   }
   ExtendedReal multiply(ExtendedReal a, ExtendedReal b) override {
-    return binary(a, b, [](long double x, long double y) { return x * y; });
+    long double result;
+    asm volatile("fldt %2\n\tfldt %1\n\tfmulp\n\tfstpt %0" : "=m"(result) : "m"(a), "m"(b));
+    return fromHost(result);
   }
   ExtendedReal divide(ExtendedReal a, ExtendedReal b) override {
-    return binary(a, b, [](long double x, long double y) { return x / y; });
+    long double result;
+    asm volatile("fldt %2\n\tfldt %1\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
+                 : "=m"(result)
+                 : "m"(a), "m"(b));
+    return fromHost(result);
   }
 
   ExtendedReal roundToInteger(ExtendedReal a) override {
-    long double x = toHost(a);
-    asm volatile("fldt %0\n\tfrndint\n\tfstpt %0" : "+m"(x));
-    return fromHost(x);
+    long double result;
+    asm volatile("fldt %1\n\tfrndint\n\tfstpt %0" : "=m"(result) : "m"(a));
+    return fromHost(result);
   }
 
   RealOrder compare(ExtendedReal a, ExtendedReal b) override {
-    long double x = toHost(a);
-    long double y = toHost(b);
     std::uint16_t status = 0;
-    // fcompp compares st(0) = x with st(1) = y; C0 bit 8, C2 bit 10, C3 bit 14.
-    asm volatile("fldt %2\n\tfldt %1\n\tfcompp\n\tfnstsw %0" : "=am"(status) : "m"(x), "m"(y));
+    // fcompp compares st(0) = a with st(1) = b; C0 bit 8, C2 bit 10, C3 bit 14.
+    asm volatile("fldt %2\n\tfldt %1\n\tfcompp\n\tfnstsw %0" : "=am"(status) : "m"(a), "m"(b));
     switch (status & 0x4500) {
       case 0x0000: return RealOrder::greater;
       case 0x0100: return RealOrder::less;
@@ -103,29 +117,25 @@ class HardwareExtended final : public ExtendedModel {
   }
 
   SingleReal storeSingle(ExtendedReal a) override {
-    long double x = toHost(a);
     SingleReal result;
-    asm volatile("fldt %1\n\tfstps %0" : "=m"(result) : "m"(x));
+    asm volatile("fldt %1\n\tfstps %0" : "=m"(result) : "m"(a));
     return result;
   }
 
   PackedDecimal storePackedDecimal(ExtendedReal a) override {
-    long double x = toHost(a);
     PackedDecimal result{};
-    asm volatile("fldt %1\n\tfbstp %0" : "=m"(result) : "m"(x));
+    asm volatile("fldt %1\n\tfbstp %0" : "=m"(result) : "m"(a));
     return result;
   }
 
  private:
-  template <typename Operation>
-  ExtendedReal binary(ExtendedReal a, ExtendedReal b, Operation operation) {
-    long double x = toHost(a);
-    long double y = toHost(b);
-    opaque(x);
-    opaque(y);
-    long double result = operation(x, y);
-    opaque(result);
-    return fromHost(result);
+  void loadControlWord(std::uint16_t word) {
+    word_ = word;
+    loadedControlWord = word;
+    // Faults are found by reading the flags, never by a trap: the hardware
+    // runs with all six exceptions masked whatever the model's word says.
+    std::uint16_t hardwareWord = word | ArithmeticFlag::all;
+    asm volatile("fldcw %0" : : "m"(hardwareWord));
   }
 
   std::uint16_t word_ = 0x037F;

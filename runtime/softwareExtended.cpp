@@ -45,6 +45,22 @@ int leadingZeros(Wide value) {  // value != 0
   return 64 + std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
+// (high x 2^64 + low) / divisor with its remainder, for high < divisor so
+// that the quotient fits 64 bits: one divide instruction where the host has
+// one, rather than the general 128-bit division.
+std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                         std::uint64_t& remainder) {
+#if defined(__x86_64__)
+  std::uint64_t quotient = 0;
+  asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor));
+  return quotient;
+#else
+  const Wide dividend = (Wide{high} << 64) | low;
+  remainder = static_cast<std::uint64_t>(dividend % divisor);
+  return static_cast<std::uint64_t>(dividend / divisor);
+#endif
+}
+
 // value / 2^count, with every bit shifted out ORed into the lowest bit.
 Wide shiftRightJam(Wide value, int count) {
   if (count <= 0) return value;
@@ -353,11 +369,14 @@ ExtendedReal SoftwareExtended::divide(ExtendedReal a, ExtendedReal b) {
   const std::uint64_t dividend = x.significand << xShift;
   const std::uint64_t divisor = y.significand << yShift;
   const int extra = dividend >= divisor ? 63 : 64;
-  const Wide first = (Wide{dividend} << extra) / divisor;       // [2^63, 2^64)
-  const Wide remainder = (Wide{dividend} << extra) % divisor;
-  const Wide second = (remainder << 64) / divisor;
-  const bool sticky = (remainder << 64) % divisor != 0;
-  const Wide quotient = (first << 64) | second | (sticky ? 1 : 0);
+  // dividend x 2^extra: its upper word stays below the divisor either way.
+  std::uint64_t remainder = 0;
+  const std::uint64_t first =  // [2^63, 2^64)
+      extra == 64 ? divideWide(dividend, 0, divisor, remainder)
+                  : divideWide(dividend >> 1, dividend << 63, divisor, remainder);
+  std::uint64_t rest = 0;
+  const std::uint64_t second = divideWide(remainder, 0, divisor, rest);
+  const Wide quotient = (Wide{first} << 64) | second | (rest != 0 ? 1 : 0);
   return pack(negative, quotient, (x.scale - xShift) - (y.scale - yShift) - extra - 64);
 }
 

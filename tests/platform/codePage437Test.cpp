@@ -2,6 +2,10 @@
 
 #include "platform/codePage437.h"
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace daycount::platform {
 namespace {
 
@@ -42,6 +46,37 @@ TEST(CodePage437, ReverseLookupInvertsTheUpperHalf) {
   // The lower half, its pictographs included, is not typed as a character.
   for (const char32_t c : {U'A', U' ', U'☺', U'♪', U'⌂', U'€', U'\u0080'}) {
     EXPECT_EQ(codePage437Byte(c), std::nullopt) << static_cast<std::uint32_t>(c);
+  }
+}
+
+// A row of cells as the transcript writes it: each character byte's glyph in
+// turn, the attribute bytes between them ignored; rows of plain text, of
+// every byte, and plain runs broken off at every place.
+TEST(CodePage437, CellsBecomeTheirGlyphsInTurn) {
+  std::mt19937 random(437);
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int length = 0; length <= 80; ++length) {
+    std::vector<std::uint8_t> plain(length), any(length), broken(length);
+    for (int i = 0; i < length; ++i) {
+      plain[i] = static_cast<std::uint8_t>(0x20 + random() % 0x5F);
+      any[i] = static_cast<std::uint8_t>(random());
+      broken[i] = i == length - 1 - static_cast<int>(random() % 20) ? 0x7F : plain[i];
+    }
+    rows.insert(rows.end(), {plain, any, broken});
+  }
+  rows.push_back(std::vector<std::uint8_t>(80, 0));
+  rows.push_back(std::vector<std::uint8_t>(80, 0x1F));
+  rows.push_back(std::vector<std::uint8_t>(80, 0xFF));
+  for (const auto& row : rows) {
+    std::vector<std::uint8_t> cells;
+    std::string expected;
+    for (const std::uint8_t byte : row) {
+      cells.insert(cells.end(), {byte, static_cast<std::uint8_t>(random())});
+      expected += glyphUtf8(byte);
+    }
+    std::string out(3 * row.size() + 1, '\0');
+    const char* end = glyphsOfCells(cells.data(), row.size(), out.data());
+    EXPECT_EQ(std::string(static_cast<const char*>(out.data()), end), expected) << row.size();
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -250,6 +252,40 @@ TEST(KeyDecoder, NothingAfterTheEndOfInput) {
   EXPECT_EQ(decoder.takeKey(), ch('a'));
   EXPECT_EQ(decoder.takeKey(), std::nullopt);
   EXPECT_TRUE(decoder.finished());
+}
+
+// The pipe host takes a byte that is a key by itself straight through
+// decodeAtOnce, and everything else through feed and takeKey; mixed so, any
+// input gives the keys that feeding every byte gives.
+TEST(KeyDecoder, KeysDecodedAtOnceAreTheKeysFeedGives) {
+  std::mt19937 random(27);
+  const std::string_view pieces[] = {"a", "Z", " ", "~", "\r", "\n", "\r\n", "\n\r", "\x7f",
+                                     "\b", "\t", "\x1b", "\x1b[D", "\x1bOP", "\x1b[3~",
+                                     "\xc3\xa9", "\xe2\x98\xba", "\xc3", "\x80", "\xff"};
+  for (const KeyInput input : {KeyInput::terminal, KeyInput::pipe}) {
+    for (int run = 0; run < 300; ++run) {
+      std::string bytes;
+      for (int i = 0; i < 40; ++i) bytes += pieces[random() % std::size(pieces)];
+      KeyDecoder fed(input);
+      std::vector<Key> expected;
+      for (const char byte : bytes) {
+        fed.feed(static_cast<std::uint8_t>(byte));
+        while (const auto key = fed.takeKey()) expected.push_back(*key);
+      }
+      KeyDecoder mixed(input);
+      std::vector<Key> keys;
+      for (const char byte : bytes) {
+        Key key;
+        if (mixed.decodeAtOnce(static_cast<std::uint8_t>(byte), key)) {
+          keys.push_back(key);
+          continue;
+        }
+        mixed.feed(static_cast<std::uint8_t>(byte));
+        while (const auto waiting = mixed.takeKey()) keys.push_back(*waiting);
+      }
+      ASSERT_EQ(keysText(keys), keysText(expected)) << testing::PrintToString(bytes);
+    }
+  }
 }
 
 }  // namespace

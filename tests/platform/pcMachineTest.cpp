@@ -1,0 +1,217 @@
+// The PC model's text buffers against the plainest model of them: two flat
+// 32 KB arrays, each call done byte by byte. The display page lives apart in a
+// sliding strip, so every byte of both buffers is compared after every call,
+// over many window scrolls (past the strip's return to its start), moves and
+// runs across the page's edge and round the buffer's end, and mode sets that
+// change which buffer and how many bytes the page is.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/memoryPlatform.h"
+
+namespace daycount::platform {
+namespace {
+
+struct FlatBuffers {
+  std::array<std::vector<std::uint8_t>, 2> buffers{std::vector<std::uint8_t>(textBufferBytes),
+                                                   std::vector<std::uint8_t>(textBufferBytes)};
+  FlatBuffers() {
+    for (auto& buffer : buffers) {
+      for (std::size_t i = 0; i < textBufferBytes; i += 2) {
+        buffer[i] = ' ';
+        buffer[i + 1] = 7;
+      }
+    }
+  }
+  std::vector<std::uint8_t>& of(std::uint16_t segment) {
+    return buffers[segment == monochromeTextSegment ? 1 : 0];
+  }
+  void store(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
+             std::uint16_t count, std::uint8_t attribute) {
+    auto& buffer = of(segment);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      const std::size_t at = (offset + 2u * i) % textBufferBytes;
+      buffer[at] = characters[i];
+      buffer[(at + 1) % textBufferBytes] = attribute;
+    }
+  }
+  void move(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+            std::uint16_t count) {
+    const std::size_t bytes = 2u * count;
+    if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+    auto& buffer = of(segment);
+    std::memmove(buffer.data() + destination, buffer.data() + source, bytes);
+  }
+};
+
+class MachineAndModel {
+ public:
+  explicit MachineAndModel(std::uint8_t mode) : machine_(modeAnswers(mode)) {}
+
+  void store(std::uint16_t segment, std::uint16_t offset, const std::vector<std::uint8_t>& text,
+             std::uint8_t attribute) {
+    const auto count = static_cast<std::uint16_t>(text.size());
+    machine_.storeCells(segment, offset, text.data(), count, attribute);
+    model_.store(segment, offset, text.data(), count, attribute);
+  }
+  void fill(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+            std::uint8_t character, std::uint8_t attribute) {
+    machine_.fillCells(segment, offset, count, character, attribute);
+    const std::vector<std::uint8_t> same(count, character);
+    model_.store(segment, offset, same.data(), count, attribute);
+  }
+  void move(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+            std::uint16_t count) {
+    machine_.moveCells(segment, destination, source, count);
+    model_.move(segment, destination, source, count);
+  }
+  // The console's window scroll: rows 2 to H - 1 up, row H - 1 blank.
+  void scrollWindow() {
+    const std::uint16_t rowBytes = 2 * machine_.columns();
+    move(machine_.displaySegment(), 0, rowBytes,
+         static_cast<std::uint16_t>(machine_.columns() * (textRows - 2)));
+    fill(machine_.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 2)),
+         machine_.columns(), ' ', 7);
+  }
+  void setMode(std::uint8_t mode) { machine_.setVideoMode(mode); }
+  std::uint8_t columns() const { return machine_.columns(); }
+  std::uint16_t displaySegment() const { return machine_.displaySegment(); }
+
+  void expectSame(const std::string& when) {
+    for (const std::uint16_t segment : {colourTextSegment, monochromeTextSegment}) {
+      const auto& flat = model_.of(segment);
+      for (std::size_t at = 0; at < textBufferBytes; ++at) {
+        ASSERT_EQ(machine_.bufferByte(segment, static_cast<std::uint16_t>(at)), flat[at])
+            << when << ": segment " << std::hex << segment << " offset " << std::dec << at;
+      }
+    }
+    const auto page = machine_.displayPage();
+    const auto& shown = model_.of(machine_.displaySegment());
+    ASSERT_TRUE(std::equal(page.begin(), page.end(), shown.begin())) << when;
+    for (int row = 1; row <= textRows; ++row) {
+      int length = 0;  // up to the last cell that holds neither 32 nor 0
+      for (int column = 1; column <= machine_.columns(); ++column) {
+        const std::size_t at = 2u * ((row - 1) * machine_.columns() + column - 1);
+        ASSERT_EQ(machine_.cellCharacter(row, column), shown[at]) << when;
+        ASSERT_EQ(machine_.cellAttribute(row, column), shown[at + 1]) << when;
+        if (shown[at] != ' ' && shown[at] != 0) length = column;
+      }
+      ASSERT_EQ(machine_.rowLength(row), length) << when << ": row " << row;
+    }
+  }
+
+ private:
+  static MachineAnswers modeAnswers(std::uint8_t mode) {
+    MachineAnswers answers;
+    answers.startMode = mode;
+    return answers;
+  }
+
+  MemoryPlatform machine_;
+  FlatBuffers model_;
+};
+
+std::vector<std::uint8_t> textOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(PcMachine, ScrollsKeepEveryRowAndTheBottomRowOverManyStripReturns) {
+  for (const std::uint8_t mode : {3, 1, 7}) {
+    MachineAndModel pc(mode);
+    const std::uint16_t rowBytes = 2 * pc.columns();
+    pc.store(pc.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 1)),
+             textOf("the bottom row"), 0x70);
+    for (int scroll = 0; scroll < 1000; ++scroll) {
+      const std::string line = "line " + std::to_string(scroll);
+      pc.store(pc.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 2)),
+               textOf(line), 7);
+      pc.scrollWindow();
+      if (scroll % 97 == 0) pc.expectSame("mode " + std::to_string(mode) + " scroll " + line);
+    }
+    pc.expectSame("mode " + std::to_string(mode) + " after the scrolls");
+  }
+}
+
+TEST(PcMachine, RunsAndMovesAcrossThePageEdgeAndRoundTheBufferAgreeWithFlatBuffers) {
+  MachineAndModel pc(3);
+  const std::uint16_t pageEnd = 2 * 80 * textRows;
+  struct Step {
+    const char* what;
+    std::uint16_t offset;
+  };
+  const Step runs[] = {
+      {"across the page's end", static_cast<std::uint16_t>(pageEnd - 6)},
+      {"just after the page", pageEnd},
+      {"on another page", 4096 + 2 * 81},
+      {"round the buffer's end", static_cast<std::uint16_t>(textBufferBytes - 4)},
+      {"from an odd offset round the end", static_cast<std::uint16_t>(textBufferBytes - 3)},
+      {"from an odd offset in the page", 2 * 80 * 3 + 1},
+  };
+  for (const Step& step : runs) {
+    pc.store(colourTextSegment, step.offset, textOf("edge"), 0x1F);
+    pc.store(monochromeTextSegment, step.offset, textOf("mono"), 0x0F);
+    pc.expectSame(step.what);
+  }
+  pc.scrollWindow();
+  pc.move(colourTextSegment, static_cast<std::uint16_t>(pageEnd - 160), 0, 160);
+  pc.expectSame("a move from the page onto its end and beyond");
+  pc.move(colourTextSegment, 0, static_cast<std::uint16_t>(pageEnd - 40), 100);
+  pc.expectSame("a move from across the page's end onto its start");
+  pc.move(colourTextSegment, 4096, 0, 2000);
+  pc.expectSame("page 0 copied onto page 1");
+  pc.move(colourTextSegment, 0, 160, 80 * 22);
+  pc.expectSame("a copy of rows that is not the window scroll");
+  pc.move(colourTextSegment, 30000, 0, 2000);
+  pc.expectSame("a move that would leave the buffer does nothing");
+}
+
+TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
+  MachineAndModel pc(3);
+  std::mt19937 random(1582);
+  const std::uint8_t modes[] = {0, 1, 2, 3, 7};
+  for (int step = 0; step < 3000; ++step) {
+    const std::uint16_t segment =
+        random() % 4 == 0 ? colourTextSegment + monochromeTextSegment - pc.displaySegment()
+                          : pc.displaySegment();
+    const auto offset = static_cast<std::uint16_t>(random() % (random() % 2 ? 4200 : 32768));
+    const auto count = static_cast<std::uint16_t>(random() % 200);
+    switch (random() % 8) {
+      case 0:
+      case 1: {
+        std::vector<std::uint8_t> text(count);
+        // Mostly blanks and zero bytes, and bytes one bit away from either,
+        // for the rows' lengths.
+        for (auto& byte : text) {
+          const unsigned pick = random() % 8;
+          const auto bit = static_cast<std::uint8_t>(1u << (random() % 8));
+          byte = pick < 3   ? ' '
+                 : pick < 5 ? 0
+                 : pick < 7 ? static_cast<std::uint8_t>((random() % 2 ? ' ' : 0) ^ bit)
+                            : static_cast<std::uint8_t>(random());
+        }
+        pc.store(segment, offset, text, static_cast<std::uint8_t>(random()));
+        break;
+      }
+      case 2:
+        pc.fill(segment, offset, count, static_cast<std::uint8_t>(random()),
+                static_cast<std::uint8_t>(random()));
+        break;
+      case 3:
+        pc.move(segment, offset, static_cast<std::uint16_t>(random() % 4200), count);
+        break;
+      case 4:
+        if (random() % 20 == 0) pc.setMode(modes[random() % 5]);
+        break;
+      default:
+        pc.scrollWindow();
+        break;
+    }
+    if (step % 250 == 0) pc.expectSame("step " + std::to_string(step));
+  }
+  pc.expectSame("the end");
+}
+
+}  // namespace
+}  // namespace daycount::platform

@@ -1,0 +1,319 @@
+// The arithmetic unit does some operations itself (exact loads, stores,
+// comparisons, roundings and packed decimal stores) and reads the flags only
+// when a fault could be among them. Both must be invisible: every operation
+// through the unit gives the value the model gives, leaves the flags the
+// model leaves, and records a fault exactly when the model raised an unmasked
+// one. Checked on each model, against the model itself, over boundary values
+// and random encodings of every kind.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/arithmeticUnit.h"
+#include "tests/support/arithmeticHarness.h"
+
+namespace daycount {
+namespace {
+
+using testing::ArithmeticHarness;
+using testing::ArithmeticModelChoice;
+
+constexpr std::uint16_t faultFlags =
+    ArithmeticFlag::invalid | ArithmeticFlag::zeroDivide | ArithmeticFlag::overflow;
+constexpr int bias = extendedExponentBias;
+
+// The unit, and beside it the model alone, each set back before every
+// operation: flags clear, the unit's default word, nothing recorded.
+struct UnitAndModel {
+  explicit UnitAndModel(const ArithmeticModelChoice& choice)
+      : viaUnit(choice.make()), reference(choice.make()) {}
+
+  ArithmeticUnit& freshUnit() {
+    viaUnit.work.pendingArithmeticError = 0;
+    viaUnit.unit.resetArithmetic();
+    return viaUnit.unit;
+  }
+  ExtendedModel& freshModel() {
+    reference.model->clearExceptions();
+    reference.model->setControlWord(reference.work.controlWords.defaultWord);
+    return *reference.model;
+  }
+
+  ArithmeticHarness viaUnit;
+  ArithmeticHarness reference;
+};
+
+// One operation through the unit and the same one on the model: the same
+// result, and the same flags unless the model raised an unmasked fault, which
+// the unit must have recorded (and then reset).
+template <typename Result>
+void expectAsModel(UnitAndModel& pair, const std::string& what,
+                   const std::function<Result(ArithmeticUnit&)>& throughUnit,
+                   const std::function<Result(ExtendedModel&)>& onModel) {
+  const Result unitResult = throughUnit(pair.freshUnit());
+  const std::uint16_t unitFlags = pair.viaUnit.unit.model().exceptionFlags();
+  ExtendedModel& model = pair.freshModel();
+  const Result modelResult = onModel(model);
+  const std::uint16_t modelFlags = model.exceptionFlags();
+  const bool modelFault = (modelFlags & faultFlags & ~model.controlWord()) != 0;
+  EXPECT_TRUE(unitResult == modelResult) << what;
+  if (modelFault) {
+    EXPECT_NE(pair.viaUnit.work.pendingArithmeticError, 0) << what;
+    EXPECT_EQ(unitFlags, 0) << what;
+  } else {
+    EXPECT_EQ(pair.viaUnit.work.pendingArithmeticError, 0) << what;
+    EXPECT_EQ(unitFlags, modelFlags) << what;
+  }
+}
+
+std::string describe(ExtendedReal x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent,
+                static_cast<unsigned long long>(x.significand));
+  return text;
+}
+
+ExtendedReal encoding(std::uint16_t signExponent, std::uint64_t significand) {
+  ExtendedReal x;
+  x.significand = significand;
+  x.signExponent = signExponent;
+  return x;
+}
+
+// Values of every kind, with the exponents at the edges the unit's rules draw:
+// zeros, denormals, the ordinary band's ends (2^-4096, 2^4096), the binary32
+// range's ends, 2^59 and beyond for the packed store, infinities, NaNs,
+// unnormals, and integers and halves.
+std::vector<ExtendedReal> edgeValues(std::mt19937_64& random) {
+  const std::uint64_t integerBit = 0x8000000000000000;
+  const int exponents[] = {0,          1,          bias - 4097, bias - 4096, bias - 4095,
+                           bias - 150, bias - 127, bias - 126,  bias - 1,    bias,
+                           bias + 1,   bias + 23,  bias + 58,   bias + 59,   bias + 62,
+                           bias + 63,  bias + 64,  bias + 126,  bias + 127,  bias + 128,
+                           bias + 4095, bias + 4096, 0x7FFE,    0x7FFF};
+  const std::uint64_t significands[] = {integerBit,
+                                        integerBit | 1,
+                                        integerBit | (std::uint64_t{1} << 40),
+                                        integerBit | (std::uint64_t{1} << 39),
+                                        integerBit | 0x4000000000000000,
+                                        0xFFFFFFFFFFFFFFFF,
+                                        0xFFFFFF0000000000,
+                                        0x4000000000000000,
+                                        1,
+                                        0};
+  std::vector<ExtendedReal> values;
+  for (const int e : exponents) {
+    for (const std::uint64_t s : significands) {
+      for (const std::uint16_t sign : {0, 0x8000}) {
+        values.push_back(encoding(static_cast<std::uint16_t>(sign | e), s));
+      }
+    }
+    for (int i = 0; i < 4; ++i) {
+      values.push_back(encoding(static_cast<std::uint16_t>((random() & 0x8000) | e),
+                                integerBit | (random() >> (random() % 64))));
+    }
+  }
+  // Integers, halves and quarters of the sizes the calendar and the number
+  // formatting meet.
+  for (int i = 0; i < 200; ++i) {
+    const int bits = 1 + static_cast<int>(random() % 62);
+    const std::uint64_t magnitude = (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
+    const int shift = 63 - (bits - 1);
+    const int fraction = static_cast<int>(random() % 3);  // 0, 1 or 2 bits below the point
+    values.push_back(encoding(
+        static_cast<std::uint16_t>((random() & 0x8000) | (bias + bits - 1 - fraction)),
+        magnitude << shift));
+  }
+  return values;
+}
+
+class ArithmeticShortcuts : public ::testing::TestWithParam<ArithmeticModelChoice> {
+ protected:
+  std::mt19937_64 random{1582};
+  std::vector<ExtendedReal> values = edgeValues(random);
+  UnitAndModel pair{GetParam()};
+};
+
+TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
+  std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x3F800000, 0xBF800000,
+                                         0x00800000, 0x7F7FFFFF, 0x00000001, 0x807FFFFF,
+                                         0x7F800000, 0xFF800000, 0x7FC00000, 0x7FA00000,
+                                         0xFFFFFFFF, 0x4B7FFFFF};
+  for (int i = 0; i < 20000; ++i) patterns.push_back(static_cast<std::uint32_t>(random()));
+  for (const std::uint32_t bits : patterns) {
+    const SingleReal value = std::bit_cast<SingleReal>(bits);
+    expectAsModel<ExtendedReal>(
+        pair, "load " + std::to_string(bits),
+        [value](ArithmeticUnit& u) { return u.load(value); },
+        [value](ExtendedModel& m) { return m.loadSingle(value); });
+  }
+  std::vector<std::int64_t> integers = {0, 1, -1, 2, 4800, -4800, 32044, 146097,
+                                        std::numeric_limits<std::int64_t>::max(),
+                                        std::numeric_limits<std::int64_t>::min(),
+                                        1000000000000000000};
+  for (int shift = 0; shift < 63; ++shift) {
+    integers.push_back((std::int64_t{1} << shift) - 1);
+    integers.push_back(-(std::int64_t{1} << shift));
+  }
+  for (int i = 0; i < 2000; ++i) integers.push_back(static_cast<std::int64_t>(random()));
+  for (const std::int64_t value : integers) {
+    expectAsModel<ExtendedReal>(
+        pair, "constant " + std::to_string(value),
+        [value](ArithmeticUnit& u) { return u.constant(value); },
+        [value](ExtendedModel& m) { return m.loadInteger(value); });
+  }
+}
+
+TEST_P(ArithmeticShortcuts, StoresRoundingsAndPackedStoresAreTheModels) {
+  for (const ExtendedReal x : values) {
+    const std::string what = describe(x);
+    expectAsModel<std::uint32_t>(
+        pair, "store " + what,
+        [x](ArithmeticUnit& u) { return std::bit_cast<std::uint32_t>(u.store(x)); },
+        [x](ExtendedModel& m) { return std::bit_cast<std::uint32_t>(m.storeSingle(x)); });
+    expectAsModel<ExtendedReal>(
+        pair, "round " + what, [x](ArithmeticUnit& u) { return u.roundToInteger(x); },
+        [x](ExtendedModel& m) { return m.roundToInteger(x); });
+    expectAsModel<ExtendedReal>(
+        pair, "floor " + what, [x](ArithmeticUnit& u) { return u.intFloor(x); },
+        [x](ExtendedModel& m) {
+          const std::uint16_t before = m.controlWord();
+          m.setControlWord(static_cast<std::uint16_t>(before | ControlWordField::roundDown));
+          const ExtendedReal floor = m.roundToInteger(x);
+          m.setControlWord(before);
+          return floor;
+        });
+    // The number formatting's packed store runs with every exception masked.
+    expectAsModel<PackedDecimal>(
+        pair, "packed " + what,
+        [x](ArithmeticUnit& u) {
+          u.model().setControlWord(ControlWords::quietWord);
+          return u.storePackedDecimal(x);
+        },
+        [x](ExtendedModel& m) {
+          m.setControlWord(ControlWords::quietWord);
+          return m.storePackedDecimal(x);
+        });
+  }
+}
+
+TEST_P(ArithmeticShortcuts, ArithmeticAndComparisonsRecordExactlyTheModelsFaults) {
+  // Every value against every seventh one, on either side.
+  std::vector<std::pair<ExtendedReal, ExtendedReal>> pairs;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      if (i % 7 == 0 || j % 7 == 0) pairs.emplace_back(values[i], values[j]);
+    }
+  }
+  for (const auto& [a, b] : pairs) {
+    const std::string what = describe(a) + " " + describe(b);
+    expectAsModel<ExtendedReal>(
+        pair, "add " + what, [a, b](ArithmeticUnit& u) { return u.add(a, b); },
+        [a, b](ExtendedModel& m) { return m.add(a, b); });
+    expectAsModel<ExtendedReal>(
+        pair, "subtract " + what, [a, b](ArithmeticUnit& u) { return u.subtract(a, b); },
+        [a, b](ExtendedModel& m) { return m.subtract(a, b); });
+    expectAsModel<ExtendedReal>(
+        pair, "multiply " + what, [a, b](ArithmeticUnit& u) { return u.multiply(a, b); },
+        [a, b](ExtendedModel& m) { return m.multiply(a, b); });
+    expectAsModel<ExtendedReal>(
+        pair, "divide " + what, [a, b](ArithmeticUnit& u) { return u.divide(a, b); },
+        [a, b](ExtendedModel& m) { return m.divide(a, b); });
+    expectAsModel<RealOrder>(
+        pair, "compare " + what, [a, b](ArithmeticUnit& u) { return u.compare(a, b); },
+        [a, b](ExtendedModel& m) { return m.compare(a, b); });
+  }
+}
+
+// Integers the unit adds, subtracts, multiplies and divides itself when the
+// result is exact: opposite values (a zero whose sign follows the rounding),
+// zeros of both signs, exact and inexact quotients, products at and beyond
+// 2^63, magnitudes up to 2^62 and beyond; under nearest and under rounding
+// down.
+TEST_P(ArithmeticShortcuts, IntegerArithmeticIsTheModels) {
+  std::vector<ExtendedReal> operands;
+  ArithmeticHarness h(GetParam().make());
+  const auto add = [&](std::int64_t v) { operands.push_back(h.unit.constant(v)); };
+  for (const std::int64_t v : {0LL, 1LL, -1LL, 2LL, 3LL, -3LL, 4LL, 5LL, 12LL, 153LL, 1461LL,
+                               146097LL, -32045LL, 4800LL, 3037000499LL, 3037000500LL,
+                               (1LL << 62) - 1, 1LL << 62, -(1LL << 62), (1LL << 61) + 1}) {
+    add(v);
+  }
+  operands.push_back(h.unit.negate(h.unit.constant(0)));
+  for (int i = 0; i < 60; ++i) {
+    const auto v = static_cast<std::int64_t>(random() >> (1 + random() % 63)) * (i % 2 ? -1 : 1);
+    add(v);
+    add(v * static_cast<std::int64_t>(1 + random() % 1000));
+  }
+  const std::uint16_t floorWord = h.work.controlWords.floorWord;
+  for (const ExtendedReal a : operands) {
+    for (const ExtendedReal b : operands) {
+      const std::string what = describe(a) + " " + describe(b);
+      for (const bool down : {false, true}) {
+        const auto mode = [down, floorWord](ExtendedModel& m) {
+          if (down) m.setControlWord(floorWord);
+        };
+        expectAsModel<ExtendedReal>(
+            pair, "add " + what, [&](ArithmeticUnit& u) { mode(u.model()); return u.add(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.add(a, b); });
+        expectAsModel<ExtendedReal>(
+            pair, "subtract " + what,
+            [&](ArithmeticUnit& u) { mode(u.model()); return u.subtract(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.subtract(a, b); });
+        expectAsModel<ExtendedReal>(
+            pair, "multiply " + what,
+            [&](ArithmeticUnit& u) { mode(u.model()); return u.multiply(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.multiply(a, b); });
+        expectAsModel<ExtendedReal>(
+            pair, "divide " + what,
+            [&](ArithmeticUnit& u) { mode(u.model()); return u.divide(a, b); },
+            [&](ExtendedModel& m) { mode(m); return m.divide(a, b); });
+      }
+    }
+  }
+}
+
+// A fault flag raised while masked stays in the sticky flags; once the word
+// unmasks it, the next operation records it, even one that the unit does
+// itself and that could raise nothing.
+TEST_P(ArithmeticShortcuts, AMaskedFaultFlagLeftStandingIsRecordedByTheNextOperation) {
+  const std::function<void(ArithmeticUnit&)> nextOperations[] = {
+      [](ArithmeticUnit& u) { u.load(1.0f); },
+      [](ArithmeticUnit& u) { u.constant(7); },
+      [](ArithmeticUnit& u) { u.store(u.constant(3)); },
+      [](ArithmeticUnit& u) { u.compare(u.constant(1), u.constant(2)); },
+      [](ArithmeticUnit& u) { u.add(u.constant(1), u.constant(2)); },
+      [](ArithmeticUnit& u) { u.intFloor(u.constant(5)); },
+  };
+  for (const auto& next : nextOperations) {
+    ArithmeticHarness h(GetParam().make());
+    ArithmeticUnit& u = h.unit;
+    const std::uint16_t defaultWord = h.work.controlWords.defaultWord;
+    u.model().setControlWord(ControlWords::quietWord);
+    u.divide(u.constant(1), u.constant(0));
+    EXPECT_EQ(h.work.pendingArithmeticError, 0);
+    u.model().setControlWord(defaultWord);
+    next(u);
+    EXPECT_NE(h.work.pendingArithmeticError, 0);
+  }
+  // Unmasked by the floor's own control word, with no other step between.
+  ArithmeticHarness h(GetParam().make());
+  ArithmeticUnit& u = h.unit;
+  u.model().setControlWord(ControlWords::quietWord);
+  const ExtendedReal half = u.divide(u.constant(1), u.constant(2));
+  u.divide(u.constant(1), u.constant(0));
+  u.intFloor(half);
+  EXPECT_EQ(h.work.pendingArithmeticError, 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ArithmeticShortcuts, ::testing::ValuesIn(testing::arithmeticModels()),
+                         testing::modelName);
+
+}  // namespace
+}  // namespace daycount
