@@ -11,7 +11,8 @@
 //
 // The rules:
 //  - the decoder gives at most one key per byte and only keys of the forms its
-//    contract names; taking keys as they come or all at the end gives the same
+//    contract names; taking keys as they come, all at the end, or each byte
+//    that is a key by itself at once (as the pipe host does) gives the same
 //    keys; pipe input ignores time; after the end of input it is finished;
 //    input of plain ASCII without ESC gives exactly its bytes as keys;
 //  - the line editor's answer is what its keys make of it (Backspace and Left
@@ -124,6 +125,31 @@ inline Decoded decode(const Run& run, bool drainEach, std::uint32_t pause) {
   return out;
 }
 
+// As the pipe host reads: a byte that is a key by itself taken at once
+// (decodeAtOnce), any other fed, keys waiting taken first.
+inline std::vector<Key> decodeAtOnce(const Run& run, std::uint32_t pause) {
+  std::vector<Key> keys;
+  KeyDecoder decoder(run.kind);
+  std::size_t at = 0;
+  for (;;) {
+    Key key;
+    if (at < run.input.size() && decoder.decodeAtOnce(run.input[at], key)) {
+      ++at;
+      if (pause != 0) decoder.tick(pause);
+      keys.push_back(key);
+    } else if (const auto waiting = decoder.takeKey()) {
+      keys.push_back(*waiting);
+    } else if (decoder.finished()) {
+      return keys;
+    } else if (at < run.input.size()) {
+      decoder.feed(run.input[at++]);
+      if (pause != 0) decoder.tick(pause);
+    } else {
+      decoder.endOfInput();
+    }
+  }
+}
+
 inline std::string checkDecoder(const Run& run, std::vector<Key>& keys) {
   const std::uint32_t pause = run.slowBytes ? KeyDecoder::escTimeoutMs : 0;
   Decoded atOnce = decode(run, true, pause);
@@ -131,6 +157,7 @@ inline std::string checkDecoder(const Run& run, std::vector<Key>& keys) {
   const Decoded atEnd = decode(run, false, pause);
   if (!atEnd.violation.empty()) return atEnd.violation;
   if (atOnce.keys != atEnd.keys) return "keys depend on when they are taken";
+  if (decodeAtOnce(run, pause) != atOnce.keys) return "keys taken at once differ from fed ones";
   if (run.kind == KeyInput::pipe) {
     const Decoded paused = decode(run, true, KeyDecoder::escTimeoutMs);
     if (paused.keys != atOnce.keys) return "pipe input depends on time";
