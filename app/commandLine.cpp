@@ -13,6 +13,24 @@ std::optional<std::uint32_t> wholeNumber(std::string_view text) {
   return value;
 }
 
+// An argument as the usage message quotes it: the message goes to a terminal,
+// so every byte outside printable ASCII is written as \xHH, never as itself.
+std::string quoted(std::string_view argument) {
+  constexpr char hexDigits[] = "0123456789ABCDEF";
+  std::string text = "'";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += hexDigits[byte >> 4];
+      text += hexDigits[byte & 0xF];
+    }
+  }
+  return text + "'";
+}
+
 CommandLine usageError(std::string message) {
   CommandLine line;
   line.action = CommandLine::Action::usageError;
@@ -36,7 +54,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       continue;
     }
     if (option != "--mode" && option != "--memory") {
-      return usageError("unknown option '" + std::string(arguments[i]) + "'");
+      return usageError("unknown option " + quoted(arguments[i]));
     }
     if (!value) {
       if (i + 1 == arguments.size()) return usageError(std::string(option) + " needs a value");

@@ -29,11 +29,14 @@ class DaycountProgram final : public ProgramImage {
   void buildFrame() override;
   void runProgramBody() override;
 
-  // For tests: the state between statements.
+  // For tests: the state between statements (the store and the string
+  // values exist once the program body has begun).
+  bool bodyBegun() const { return strings_.has_value(); }
   const ProgramVariables& variables() const { return variables_; }
   const StringValues& strings() const { return *strings_; }
   StringStore& store() { return *store_; }
   ConsoleOutput& console() { return console_; }
+  const AnswerLine& answer() const { return input_.answer(); }
 
  private:
   RuntimeCore& core_;

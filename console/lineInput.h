@@ -45,6 +45,7 @@ class LineInput {
   platform::Key readKey();
 
   AnswerLine& answer() { return answer_; }
+  const AnswerLine& answer() const { return answer_; }
 
  private:
   void eraseLastCharacter();

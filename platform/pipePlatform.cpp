@@ -1,11 +1,11 @@
 #include "platform/pipePlatform.h"
 
+#include <poll.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
-#include "platform/codePage437.h"
+#include "platform/transcriptLines.h"
 
 namespace daycount::platform {
 
@@ -45,9 +45,7 @@ void PipePlatform::putBackSigpipe() {
 void PipePlatform::restoreHandlers() {
   if (!finalScreenWritten_) {
     finalScreenWritten_ = true;
-    int lastRow = rows();
-    while (lastRow > 0 && rowLength(lastRow) == 0) --lastRow;
-    for (int row = 1; row <= lastRow; ++row) appendRow(row);
+    if (!output_.failed()) appendFinalScreen(*this, output_.buffer());
   }
   output_.flush();
   putBackSigpipe();
@@ -59,16 +57,8 @@ void PipePlatform::writeStandardOutput(std::string_view text) {
 }
 
 void PipePlatform::windowScrolling() {
-  appendRow(1);
+  if (!output_.failed()) appendTranscriptRow(*this, 1, output_.buffer());
   flushIfFull();
-}
-
-void PipePlatform::appendRow(int row) {
-  const auto length = static_cast<std::size_t>(rowLength(row));
-  std::array<char, 3 * 80 + 1> line;  // every glyph at most three bytes
-  char* end = glyphsOfCells(displayPage().data() + 2u * (row - 1) * columns(), length, line.data());
-  *end++ = '\n';
-  output_.append(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
 }
 
 void PipePlatform::flushIfFull() {
@@ -92,6 +82,11 @@ std::optional<Key> PipePlatform::readKey() {
     output_.flush();  // the prompt is out before the host waits for its answer
     const ssize_t n = ::read(inputFd_, input_.get(), inputBlockBytes);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone made the descriptor non-blocking: no byte yet is a wait, not the end.
+      pollfd ready{inputFd_, POLLIN, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (n <= 0) {
       decoder_.endOfInput();
     } else {

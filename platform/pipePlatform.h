@@ -10,9 +10,11 @@
 // are left out. Refusal messages go to the same descriptor unchanged.
 //
 // Output is buffered and written in blocks, and before the host waits for
-// input. SIGPIPE is ignored from installHandlers to restoreHandlers; once the
-// output fails (a reader that went away, a full disk) nothing more is written
-// and the input counts as ended, so the program ends quietly.
+// input. An input descriptor left non-blocking is waited on, not taken as
+// ended when it has no byte yet. SIGPIPE is ignored from installHandlers to
+// restoreHandlers; once the output fails (a reader that went away, a full
+// disk) nothing more is written and the input counts as ended, so the
+// program ends quietly.
 #pragma once
 
 #include <csignal>
@@ -43,7 +45,6 @@ class PipePlatform final : public PosixHost {
   void windowScrolling() override;
 
  private:
-  void appendRow(int row);
   void flushIfFull();
   void putBackSigpipe();
 

@@ -45,5 +45,21 @@ TEST(CommandLine, ReadsSettingsAndRefusesMalformedOnes) {
   }
 }
 
+// The usage message names the unknown option on standard error, a terminal
+// as likely as not: no byte of it may arrive there as a control code.
+TEST(CommandLine, UnknownOptionIsQuotedWithoutControlCodes) {
+  const struct {
+    std::string_view argument;
+    std::string error;
+  } cases[] = {
+      {"--colour", "unknown option '--colour'"},
+      {"--\x1b[2J\x1b]0;title\x07", "unknown option '--\\x1B[2J\\x1B]0;title\\x07'"},
+      {"--\xc2\x9b" "31m\x7f\n", "unknown option '--\\xC2\\x9B31m\\x7F\\x0A'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseCommandLine({c.argument}).error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace daycount

@@ -4,173 +4,17 @@
 // missing.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/questionTexts.h"
+#include "tests/support/tmuxRun.h"
 
 namespace daycount {
 namespace {
 
-std::string shellQuoted(const std::string& text) {
-  std::string q = "'";
-  for (const char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-      output.append(buffer, n);
-    }
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string withoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-bool tmuxMissing() {
-  return std::system("tmux -V > /dev/null 2>&1 && bash --version > /dev/null 2>&1") != 0;
-}
-
-struct Pane {
-  std::vector<std::string> rows;  // the 25 rows, trailing blanks dropped
-  int cursorRow = 0;              // from 1
-  int cursorColumn = 0;
-  bool cursorVisible = false;
-
-  bool shows(const std::string& text) const {
-    for (const std::string& row : rows) {
-      if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  std::string text() const {
-    std::string all;
-    for (const std::string& row : rows) all += row + "\n";
-    return all;
-  }
-};
-
-// One tmux server of its own, one 80 x 25 pane running the program through a
-// small job-control script (as an interactive shell runs it: in a process
-// group of its own, in the foreground) that keeps the pane's terminal mode
-// before, while stopped and after, and the exit status, in files. A stopped
-// program is continued with fg once the file "go" exists.
-class TmuxRun {
- public:
-  TmuxRun() {
-    char pattern[] = "/tmp/daycount-tmux-XXXXXX";
-    directory_ = ::mkdtemp(pattern);
-    socket_ = "daycount-test-" + std::to_string(::getpid());
-    std::ofstream script(directory_ + "/run.sh");
-    script << "set -m\n"
-           << "cd " << shellQuoted(directory_) << "\n"
-           << "stty -g > before\n"
-           << shellQuoted(DAYCOUNT_BINARY) << "\n"
-           << "status=$?\n"
-           << "if [ $status = 148 ]; then\n"  // stopped by SIGTSTP
-           << "  stty -g > stopped; printf PANE-STOPPED\n"
-           << "  while [ ! -e go ]; do sleep 0.02; done\n"
-           << "  fg > /dev/null; status=$?\n"
-           << "fi\n"
-           << "echo $status > status\n"
-           << "stty -g > after\n"
-           << "printf PANE-DONE\n"
-           << "exec sleep 600\n";
-    script.close();
-    tmux("-f /dev/null new-session -d -x 80 -y 25 " +
-         shellQuoted("exec bash --norc --noprofile " + shellQuoted(directory_ + "/run.sh")));
-  }
-  ~TmuxRun() {
-    tmux("kill-server");
-    std::system(("rm -rf " + shellQuoted(directory_)).c_str());
-  }
-
-  std::string tmux(const std::string& arguments) const {
-    return commandOutput("tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
-  }
-  void type(const std::string& text) const { tmux("send-keys -l " + shellQuoted(text)); }
-  void press(const std::string& key) const { tmux("send-keys " + key); }
-
-  Pane pane() const {
-    Pane pane;
-    std::istringstream rows(tmux("capture-pane -p"));
-    for (std::string row; std::getline(rows, row);) {
-      pane.rows.push_back(withoutTrailingBlanks(row));
-    }
-    pane.rows.resize(25);
-    std::istringstream(tmux("display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'")) >>
-        pane.cursorRow >> pane.cursorColumn >> pane.cursorVisible;
-    ++pane.cursorRow;
-    ++pane.cursorColumn;
-    return pane;
-  }
-
-  // Waits until the pane satisfies `ready`; fails after thirty seconds.
-  Pane waitFor(const std::string& what, const std::function<bool(const Pane&)>& ready) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    Pane now = pane();
-    while (!ready(now)) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "never shown: " << what << "\n" << now.text();
-        return now;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      now = pane();
-    }
-    return now;
-  }
-  Pane waitForText(const std::string& text) const {
-    return waitFor(text, [&](const Pane& p) { return p.shows(text); });
-  }
-  Pane waitForRow(int row, const std::string& text) const {
-    return waitFor("row " + std::to_string(row) + " reading \"" + text + "\"",
-                   [&](const Pane& p) { return p.rows[row - 1] == withoutTrailingBlanks(text); });
-  }
-
-  // The program's process: the child of the pane's shell.
-  pid_t programPid() const {
-    const std::string shell = tmux("display -p '#{pane_pid}'");
-    return static_cast<pid_t>(
-        std::stol(commandOutput("ps -o pid= --ppid " + std::to_string(std::stol(shell)))));
-  }
-
-  std::string file(const std::string& name) const { return fileText(directory_ + "/" + name); }
-  void letContinue() const { std::ofstream(directory_ + "/go").close(); }
-
- private:
-  std::string directory_;
-  std::string socket_;
-};
-
-const char* const calendarQuestion =
-    "Do you want to enter a Julian date or a Gregorian date? Type J or G: ? ";
-const char* const dayQuestion = "Day of the month (number, 1 to 31): ? ";
-const char* const monthQuestion = "Month (number, 1 to 12): ? ";
-const char* const yearQuestion = "Year AD or BC (number, 1 to 4800): ? ";
-const char* const eraQuestion = "Indicate whether this is BC or AD (enter AD or BC): ? ";
-const char* const againQuestion = "Do you want to input another date? (Y/N)? ";
+using namespace daycount::testing;
 
 TEST(TerminalTmux, WholeConversionWithEditingKeysAndTheTerminalGivenBack) {
   if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";

@@ -21,16 +21,31 @@ struct BinaryRun {
   int signal = 0;
 };
 
-inline BinaryRun runBinary(const std::vector<std::string>& arguments, const std::string& input,
-                           const std::vector<std::string>& environment = {}) {
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+// What the child gets as standard input, output and error: a descriptor each,
+// or closedDescriptor for one it starts without.
+inline constexpr int closedDescriptor = -1;
+struct ChildDescriptors {
+  int input;
+  int output;
+  int error;
+};
+
+// Starts the built program; descriptors of the test's own are not inherited
+// when opened close-on-exec. SIGPIPE has its default action in the child, as a
+// shell starts it, whatever the test process does with it.
+inline pid_t startBinary(const std::vector<std::string>& arguments, ChildDescriptors descriptors,
+                         const std::vector<std::string>& environment = {}) {
   const pid_t child = fork();
   if (child == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    const int wanted[3] = {descriptors.input, descriptors.output, descriptors.error};
+    for (int target = 0; target < 3; ++target) {
+      if (wanted[target] == closedDescriptor) {
+        close(target);
+      } else if (wanted[target] != target) {
+        dup2(wanted[target], target);
+      }
+    }
+    signal(SIGPIPE, SIG_DFL);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
     std::string program = DAYCOUNT_BINARY;
@@ -41,6 +56,35 @@ inline BinaryRun runBinary(const std::vector<std::string>& arguments, const std:
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return child;
+}
+
+// Everything that comes through `fd` until its end; closes it.
+inline std::string readToEnd(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+// Waits for the child's end and notes how it ended.
+inline void waitForBinary(pid_t child, BinaryRun& run) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+}
+
+inline BinaryRun runBinary(const std::vector<std::string>& arguments, const std::string& input,
+                           const std::vector<std::string>& environment = {}) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    return {};
+  }
+  const pid_t child = startBinary(arguments, {in[0], out[1], err[1]}, environment);
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -80,10 +124,7 @@ inline BinaryRun runBinary(const std::vector<std::string>& arguments, const std:
   if (inputOpen) close(in[1]);
   close(out[0]);
   close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  waitForBinary(child, run);
   return run;
 }
 

@@ -1,0 +1,17 @@
+// The program's questions as the user sees them, prompt and "? ", for the
+// tests that read the screen or the transcript of the built program.
+#pragma once
+
+#include <string>
+
+namespace daycount::testing {
+
+inline const std::string calendarQuestion =
+    "Do you want to enter a Julian date or a Gregorian date? Type J or G: ? ";
+inline const std::string dayQuestion = "Day of the month (number, 1 to 31): ? ";
+inline const std::string monthQuestion = "Month (number, 1 to 12): ? ";
+inline const std::string yearQuestion = "Year AD or BC (number, 1 to 4800): ? ";
+inline const std::string eraQuestion = "Indicate whether this is BC or AD (enter AD or BC): ? ";
+inline const std::string againQuestion = "Do you want to input another date? (Y/N)? ";
+
+}  // namespace daycount::testing
