@@ -245,7 +245,9 @@ TEST_P(ArithmeticShortcuts, ArithmeticAndComparisonsRecordExactlyTheModelsFaults
       if (i % 7 == 0 || j % 7 == 0) pairs.emplace_back(values[i], values[j]);
     }
   }
-  for (const auto& [a, b] : pairs) {
+  for (const auto& operands : pairs) {
+    const ExtendedReal a = operands.first;
+    const ExtendedReal b = operands.second;
     for (const BinaryOperation& operation : binaryOperations) {
       expectOperationAsModel(pair, operation, a, b);
     }
