@@ -70,13 +70,17 @@ TEST(TerminalHostile, ResizedManyTimesWhileTypingLosesNoKey) {
     run.tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
   run.tmux("resize-window -x 80 -y 25");
-  // 71 cells of question and 40 of answer: the answer wraps after 9.
-  const Pane whole = run.waitForRow(7, typed.substr(9));
-  EXPECT_EQ(whole.rows[5], calendarQuestion + typed.substr(0, 9)) << whole.text();
-  EXPECT_EQ(whole.rows[0], "THE DAYCOUNT-MASTER (version 1.1)") << whole.text();
-  EXPECT_TRUE(whole.cursorVisible);
-  EXPECT_EQ(whole.cursorRow, 7);
-  EXPECT_EQ(whole.cursorColumn, 32);
+  // 71 cells of question and 40 of answer: the answer wraps after 9. Waited
+  // for as a whole: until the last redraw arrives, the pane may still show a
+  // draw made for an earlier size.
+  const std::string row6 = calendarQuestion + typed.substr(0, 9);
+  const std::string row7 = typed.substr(9);
+  const Pane whole = run.waitFor("the whole grid again", [&](const Pane& p) {
+    return p.rows[0] == "THE DAYCOUNT-MASTER (version 1.1)" && p.rows[5] == row6 &&
+           p.rows[6] == row7 && p.cursorVisible && p.cursorRow == 7 && p.cursorColumn == 32;
+  });
+  EXPECT_EQ(whole.rows[5], row6) << whole.text();
+  EXPECT_EQ(whole.rows[6], row7) << whole.text();
 
   run.press("Enter");
   run.waitForText("Error! Retry please:");
