@@ -11,9 +11,6 @@
 // Tab is 9, Ctrl+Enter 10, keys without a character (Right arrow, Delete, the
 // function keys, ...) are 0. At 255 bytes further bytes are refused silently.
 // The answer only grows or shrinks at its end.
-//
-// The StringConstantTable entry of a prompt: a 16-bit length, low byte first,
-// then the bytes.
 #include "console/lineInput.h"
 
 #include "console/consoleOutput.h"
@@ -36,10 +33,9 @@ bool cursorHidden(const ConsoleState& state) {
 
 void LineInput::beginInput(const QuestionDescriptor& question) {
   if (question.prompt != QuestionDescriptor::noPrompt) {
-    const std::size_t at = question.prompt;
-    const auto length = static_cast<std::uint16_t>(constants_[at] | constants_[at + 1] << 8);
+    const std::span<const std::uint8_t> prompt = constantText(constants_, question.prompt);
     // No fit rule: the prompt starts at the cursor and wraps like any output.
-    console_.writeRun(constants_.data() + at + 2, length);
+    console_.writeRun(prompt.data(), static_cast<std::uint16_t>(prompt.size()));
   }
   if (!question.noQuestionMark) {
     console_.writeChar('?');

@@ -35,12 +35,17 @@ void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
   stack_.entries[stack_.top++] = handle;
 }
 
-void StringValues::loadConstant(std::uint16_t position) {
+std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
   const std::size_t at = position;
-  if (at + 2 > constants_.size()) throw std::out_of_range("no constant at this position");
-  const auto length = static_cast<std::uint16_t>(constants_[at] | (constants_[at + 1] << 8));
-  if (at + 2 + length > constants_.size()) throw std::out_of_range("constant runs past the table");
-  pushCopy(constants_.data() + at + 2, length);
+  if (at + 2 > table.size()) throw std::out_of_range("no constant at this position");
+  const std::size_t length = table[at] | (table[at + 1] << 8);
+  if (at + 2 + length > table.size()) throw std::out_of_range("constant runs past the table");
+  return table.subspan(at + 2, length);
+}
+
+void StringValues::loadConstant(std::uint16_t position) {
+  const std::span<const std::uint8_t> text = constantText(constants_, position);
+  pushCopy(text.data(), static_cast<std::uint16_t>(text.size()));
 }
 
 void StringValues::loadVariable(StringHandle handle) {

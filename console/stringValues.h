@@ -23,6 +23,11 @@ enum class StringOrder : std::uint8_t { less, equal, greater };
 // and its bytes, named by the byte position of its length field.
 using StringConstantTable = std::span<const std::uint8_t>;
 
+// The text of the entry at `position`. Positions are the program's own
+// constants: one that names no whole entry is a fault of the calling code and
+// throws std::out_of_range.
+std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position);
+
 // The stack is the program body's own: pushing a sixth entry or taking one
 // from an empty stack is a fault of the calling code and throws
 // std::logic_error before anything is allocated, as a constant position
