@@ -11,8 +11,8 @@
 #include "console/answerConversion.h"
 #include "console/consoleOutput.h"
 #include "console/lineInput.h"
-#include "console/stringStore.h"
-#include "console/stringValues.h"
+#include "strings/stringStore.h"
+#include "strings/stringValues.h"
 #include "runtime/startup.h"
 
 namespace daycount {

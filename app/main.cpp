@@ -9,8 +9,6 @@
 #include "platform/hostSelection.h"
 #include "runtime/hardwareExtended.h"
 
-extern char** environ;
-
 int main(int argc, char** argv) {
   using namespace daycount;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
@@ -29,13 +27,11 @@ int main(int argc, char** argv) {
       break;
   }
 
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
   platform::MachineAnswers answers;
   answers.coprocessorInstalled = hostHasHardwareExtended();
 
   platform::HostSelection chosen =
-      platform::selectHost(line.mode, line.memoryKib, std::move(environment), answers);
+      platform::selectHost(line.mode, line.memoryKib, platform::hostEnvironment(), answers);
   if (!chosen.host) {
     std::fprintf(stderr, "daycount: %s\n", chosen.refusal.c_str());
     return 2;

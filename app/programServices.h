@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/callSites.h"
-#include "console/stringValues.h"
+#include "strings/stringValues.h"
 #include "runtime/arithmeticUnit.h"
 #include "runtime/facilityTable.h"
 #include "runtime/workArea.h"

@@ -2,7 +2,7 @@
 // one a StringHandle. beginProgramBody clears them (all bytes 0, handles 0).
 #pragma once
 
-#include "console/stringStore.h"
+#include "strings/stringStore.h"
 #include "runtime/extendedReal.h"
 
 namespace daycount {

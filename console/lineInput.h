@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/stringValues.h"
+#include "strings/stringValues.h"
 #include "platform/platform.h"
 
 namespace daycount {

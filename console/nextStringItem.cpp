@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/answerConversion.h"
-#include "console/stringValues.h"
+#include "strings/stringValues.h"
 
 namespace daycount {
 

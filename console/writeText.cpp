@@ -2,7 +2,7 @@
 // on a new line when it does not fit on the rest of this one but fits on a
 // whole line; then the value is released (a temporary goes back to the store).
 #include "console/consoleOutput.h"
-#include "console/stringValues.h"
+#include "strings/stringValues.h"
 
 namespace daycount {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/daycountProgram.h"
-#include "console/stringStoreCheck.h"
+#include "strings/stringStoreCheck.h"
 #include "fuzz/transcriptCheck.h"
 #include "platform/keyDecoder.h"
 #include "platform/memoryPlatform.h"

@@ -1,18 +1,17 @@
-// Choosing the host for a run, and ending it. For the program's main:
+// Choosing the host for a run, and ending it: the one place where the
+// program's main meets the system it runs on. Each system's host folder
+// (platform/posix/, ...) implements these. For the program's main:
 //
 //   HostSelection chosen = selectHost(commandLine.mode, commandLine.memoryKib,
-//                                     environment, answers);
+//                                     hostEnvironment(), answers);
 //   if (!chosen.host) { print "daycount: ", chosen.refusal, "\n" on standard error; return 2; }
 //   const int status = runDaycount(*chosen.host);
 //   return endHost(std::move(chosen.host), status);
 //
-// Standard input a terminal: terminal mode on it. Its size decides the start
-// mode when --mode is not given: 80 columns or more mode 3, 40 to 79 mode 1;
-// a terminal smaller than 40 x 25, or smaller than the grid of the mode that
-// --mode asked for, is refused before anything is drawn. A terminal that
-// reports no size counts as 80 x 25.
-// Anything else (a pipe, a file, /dev/null): pipe mode, with mode 3 unless
-// --mode names another; the transcript goes to standard output.
+// Standard input a terminal (a console): terminal mode on it, its start mode
+// as modeChoice.h says. Anything else (a pipe, a file, /dev/null): pipe mode,
+// with mode 3 unless --mode names another; the transcript goes to standard
+// output.
 #pragma once
 
 #include <cstdint>
@@ -21,31 +20,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/posixHost.h"
-#include "platform/terminalRenderer.h"
+#include "platform/host.h"
 
 namespace daycount::platform {
 
 struct HostSelection {
-  std::unique_ptr<PosixHost> host;  // null when refused
-  std::string refusal;              // then: why, for standard error after "daycount: "; status 2
+  std::unique_ptr<Host> host;  // null when refused
+  std::string refusal;         // then: why, for standard error after "daycount: "; status 2
 };
+
+// The process's environment, one "NAME=value" entry each, in the system's order.
+std::vector<std::string> hostEnvironment();
 
 // `answers` as the machine checks found them; their start mode and memory
 // size are set here from `mode` and `memoryKib`.
 HostSelection selectHost(std::optional<std::uint8_t> mode, std::uint32_t memoryKib,
                          std::vector<std::string> environment, MachineAnswers answers);
 
-// The terminal mode's size check alone: the start mode, or why there is none.
-struct ModeChoice {
-  std::optional<std::uint8_t> mode;
-  std::string refusal;
-};
-ModeChoice terminalModeFor(std::optional<std::uint8_t> requested, TerminalSize terminal);
-
-// Gives the host up (the terminal is back by then) and returns `exitStatus`;
+// Gives the host up (the screen is back by then) and returns `exitStatus`;
 // after a fatal signal sent from outside ended the run, dies of that signal
 // with its default action instead.
-int endHost(std::unique_ptr<PosixHost> host, int exitStatus);
+int endHost(std::unique_ptr<Host> host, int exitStatus);
 
 }  // namespace daycount::platform

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "app/daycountProgram.h"
-#include "console/stringStoreCheck.h"
+#include "strings/stringStoreCheck.h"
 #include "platform/memoryPlatform.h"
 #include "tests/support/programRun.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console/answerConversion.h"
-#include "console/stringStoreCheck.h"
-#include "console/stringValues.h"
+#include "strings/stringStoreCheck.h"
+#include "strings/stringValues.h"
 #include "runtime/arithmeticSelection.h"
 #include "runtime/arithmeticUnit.h"
-#include "tests/console/storeFixture.h"
+#include "tests/strings/storeFixture.h"
 
 namespace daycount {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "console/consoleOutput.h"
-#include "console/storeMemory.h"
-#include "console/stringValues.h"
-#include "tests/console/storeFixture.h"
+#include "strings/storeMemory.h"
+#include "strings/stringValues.h"
+#include "tests/strings/storeFixture.h"
 
 namespace daycount {
 namespace {

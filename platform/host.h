@@ -1,0 +1,18 @@
+// What every host (pipe mode, terminal mode, on any system) adds to the PC model for the
+// program's main: the fatal signal, if any, that ended the run.
+#pragma once
+
+#include "platform/pcMachine.h"
+
+namespace daycount::platform {
+
+class Host : public PcMachine {
+ public:
+  using PcMachine::PcMachine;
+
+  // SIGTERM, SIGHUP or SIGINT when one sent from outside ended the run (the
+  // program then ended as at the end of input); 0 otherwise.
+  virtual int fatalSignal() const { return 0; }
+};
+
+}  // namespace daycount::platform

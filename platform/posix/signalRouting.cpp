@@ -1,0 +1,92 @@
+#include "platform/posix/signalRouting.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace daycount::platform {
+
+namespace {
+
+volatile std::sig_atomic_t received[NSIG];
+int wakeWrite = -1;
+
+extern "C" void recordSignal(int signal) {
+  const int savedErrno = errno;
+  if (signal > 0 && signal < NSIG) received[signal] = 1;
+  const char byte = 1;
+  // A full pipe already wakes the wait; the lost byte does not matter.
+  [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
+  errno = savedErrno;
+}
+
+struct sigaction recordingAction() {
+  struct sigaction action {};
+  action.sa_handler = recordSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return action;
+}
+
+}  // namespace
+
+SignalRouting::SignalRouting() {
+  int ends[2];
+  if (::pipe(ends) != 0) return;
+  for (const int fd : ends) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  wakeRead_ = ends[0];
+  wakeWrite = ends[1];
+  for (auto& flag : received) flag = 0;
+}
+
+SignalRouting::~SignalRouting() {
+  restore();
+  if (wakeRead_ >= 0) {
+    ::close(wakeRead_);
+    ::close(wakeWrite);
+    wakeWrite = -1;
+  }
+}
+
+void SignalRouting::route(int signal, bool unlessIgnored) {
+  struct sigaction before {};
+  if (::sigaction(signal, nullptr, &before) != 0) return;
+  if (unlessIgnored && before.sa_handler == SIG_IGN) return;
+  const struct sigaction action = recordingAction();
+  if (::sigaction(signal, &action, nullptr) == 0) previous_.push_back({signal, before});
+}
+
+void SignalRouting::restore() {
+  while (!previous_.empty()) {
+    ::sigaction(previous_.back().signal, &previous_.back().action, nullptr);
+    previous_.pop_back();
+  }
+}
+
+void SignalRouting::drainWakeUps() {
+  char bytes[64];
+  while (::read(wakeRead_, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool SignalRouting::take(int signal) {
+  if (received[signal] == 0) return false;
+  received[signal] = 0;
+  return true;
+}
+
+void SignalRouting::stopProcess() {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(SIGTSTP, &byDefault, nullptr);
+  ::raise(SIGTSTP);
+  const struct sigaction action = recordingAction();
+  ::sigaction(SIGTSTP, &action, nullptr);
+}
+
+}  // namespace daycount::platform

@@ -1,0 +1,199 @@
+#include "platform/posix/terminalPlatform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace daycount::platform {
+
+namespace {
+
+constexpr std::size_t inputBlockBytes = 4096;
+constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+termios rawModeOf(termios mode) {
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+}  // namespace
+
+std::optional<TerminalSize> terminalSizeOf(int terminalFd) {
+  winsize size{};
+  if (::ioctl(terminalFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::open(const MachineAnswers& answers,
+                                                         std::vector<std::string> environment,
+                                                         int terminalFd, int standardOutputFd,
+                                                         TerminalSize size) {
+  const char* name = ::ttyname(terminalFd);
+  int screenFd = name ? ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+  if (screenFd < 0) screenFd = ::fcntl(terminalFd, F_DUPFD_CLOEXEC, 0);
+  if (screenFd < 0 || (::fcntl(screenFd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    if (screenFd >= 0) ::close(screenFd);
+    return nullptr;
+  }
+  return std::unique_ptr<TerminalPlatform>(new TerminalPlatform(
+      answers, std::move(environment), terminalFd, screenFd, standardOutputFd, size));
+}
+
+TerminalPlatform::TerminalPlatform(const MachineAnswers& answers,
+                                   std::vector<std::string> environment, int terminalFd,
+                                   int screenFd, int standardOutputFd, TerminalSize size)
+    : Host(answers, std::move(environment)),
+      terminalFd_(terminalFd),
+      screenFd_(screenFd),
+      screen_(screenFd),
+      standardOutput_(standardOutputFd),
+      renderer_(size),
+      input_(inputBlockBytes) {}
+
+TerminalPlatform::~TerminalPlatform() {
+  runUndoPath();
+  ::close(screenFd_);
+}
+
+// ---- the undo path ---------------------------------------------------------
+
+void TerminalPlatform::installHandlers() {
+  // A fatal signal from now on is recorded, not obeyed, until the terminal is back.
+  for (const int signal : fatalSignals) signals_.route(signal, true);
+  signals_.route(SIGTSTP, true);
+  signals_.route(SIGCONT, false);
+  signals_.route(SIGWINCH, false);
+  undoPath_.push_back([this] { signals_.restore(); });
+  haveOriginalMode_ = ::tcgetattr(terminalFd_, &original_) == 0;
+  if (enterRawMode()) undoPath_.push_back([this] { leaveRawMode(); });
+  undoPath_.push_back([this] { giveBackScreen(); });
+}
+
+void TerminalPlatform::restoreHandlers() {
+  noteFatalSignals();
+  runUndoPath();
+}
+
+void TerminalPlatform::runUndoPath() {
+  while (!undoPath_.empty()) {
+    const std::function<void()> step = std::move(undoPath_.back());
+    undoPath_.pop_back();
+    step();
+  }
+}
+
+// Only ever derived from the mode the terminal had at start, never from nothing.
+bool TerminalPlatform::enterRawMode() {
+  if (!haveOriginalMode_) return false;
+  const termios raw = rawModeOf(original_);
+  return ::tcsetattr(terminalFd_, TCSANOW, &raw) == 0;
+}
+
+// TCSADRAIN: the last screen bytes are still taken in raw mode (no output
+// processing); typed-ahead input stays for the shell.
+void TerminalPlatform::leaveRawMode() {
+  if (haveOriginalMode_) ::tcsetattr(terminalFd_, TCSADRAIN, &original_);
+}
+
+// ---- the screen ------------------------------------------------------------
+
+void TerminalPlatform::windowScrolling() { renderer_.windowScrolled(); }
+
+void TerminalPlatform::flushScreen() {
+  renderer_.update(screenImageOf(*this), screen_.buffer());
+  screen_.flush();
+}
+
+// Even a run that never waited for a key gets its screen drawn; a start-up
+// refusal, which wrote nothing there, leaves the terminal as it was.
+void TerminalPlatform::giveBackScreen() {
+  if (!videoMemoryWritten()) return;
+  renderer_.release(screenImageOf(*this), screen_.buffer());
+  screen_.flush();
+}
+
+void TerminalPlatform::writeStandardOutput(std::string_view text) {
+  standardOutput_.append(text);
+  standardOutput_.flush();
+}
+
+// ---- keys and signals ------------------------------------------------------
+
+std::optional<Key> TerminalPlatform::readKey() {
+  for (;;) {
+    actOnSignals();
+    if (fatalSignal_ != 0) return std::nullopt;
+    if (const auto key = decoder_.takeKey()) return key;
+    if (decoder_.finished()) return std::nullopt;
+    if (inputPosition_ < inputFilled_) {
+      decoder_.feed(input_[inputPosition_++]);
+      continue;
+    }
+    flushScreen();
+    waitForInput();
+  }
+}
+
+void TerminalPlatform::waitForInput() {
+  const std::optional<std::uint32_t> escWait = decoder_.msUntilEscTimeout();
+  pollfd ready[2] = {{terminalFd_, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
+  const auto start = std::chrono::steady_clock::now();
+  const int count = ::poll(ready, 2, escWait ? static_cast<int>(*escWait) : -1);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  if (count > 0 && (ready[1].revents & POLLIN)) signals_.drainWakeUps();
+  if (count > 0 && ready[0].revents != 0) {
+    const ssize_t n = ::read(terminalFd_, input_.data(), input_.size());
+    if (n > 0) {
+      inputPosition_ = 0;
+      inputFilled_ = static_cast<std::size_t>(n);
+      return;
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      decoder_.endOfInput();  // the terminal hung up
+      return;
+    }
+  }
+  decoder_.tick(static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+}
+
+void TerminalPlatform::noteFatalSignals() {
+  for (const int signal : fatalSignals) {
+    if (signals_.take(signal) && fatalSignal_ == 0) fatalSignal_ = signal;
+  }
+}
+
+void TerminalPlatform::actOnSignals() {
+  noteFatalSignals();
+  if (signals_.take(SIGTSTP)) suspend();
+  if (signals_.take(SIGCONT)) {
+    enterRawMode();
+    renderer_.invalidate();
+  }
+  if (signals_.take(SIGWINCH)) {
+    if (const auto size = terminalSizeOf(terminalFd_)) renderer_.resize(*size);
+  }
+}
+
+void TerminalPlatform::suspend() {
+  giveBackScreen();
+  leaveRawMode();
+  signals_.stopProcess();
+  enterRawMode();
+  renderer_.invalidate();
+}
+
+}  // namespace daycount::platform

@@ -1,0 +1,96 @@
+// Terminal mode: the host when standard input is a terminal. Keys come from
+// that terminal in raw mode, decoded as terminal input (KeyDecoder, with its
+// 50 ms rule for a lone Esc), and the grid is drawn on the same terminal by
+// the TerminalRenderer; console output never goes to standard output, which
+// carries only the refusal messages.
+//
+// Raw mode lasts for the whole run: no echo, no line buffering, no signals or
+// flow control from keys, no output processing. Nothing ever flushes typed-
+// ahead input (no TCSAFLUSH). Every change to the terminal and to signal
+// dispositions is entered in one undo path as it is made; the undo path runs
+// at restoreHandlers, and from the destructor on any other way out: the grid
+// stays on the screen, the scroll region is reset, the cursor is visible where
+// the program's cursor stood, and the terminal has its original mode back.
+//
+// The screen's changes are gathered and leave in one write before the host
+// waits for a key and at the end. Signals, recorded by SignalRouting and acted
+// on in the key wait:
+//   SIGWINCH  the terminal's new size; the grid is drawn whole again
+//   SIGTSTP   the terminal given back, the process stopped; on SIGCONT raw
+//             mode returns and the grid is drawn whole again
+//   SIGTERM, SIGHUP, SIGINT  no more keys: the program ends as at the end of
+//             input, and fatalSignal() tells main to die of the signal after
+//             the terminal was given back
+#pragma once
+
+#include <termios.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/descriptorWriter.h"
+#include "platform/keyDecoder.h"
+#include "platform/host.h"
+#include "platform/posix/signalRouting.h"
+#include "platform/posix/terminalRenderer.h"
+
+namespace daycount::platform {
+
+// The size the terminal reports; nullopt when it reports none.
+std::optional<TerminalSize> terminalSizeOf(int terminalFd);
+
+class TerminalPlatform final : public Host {
+ public:
+  // Keys and the terminal's mode come from `terminalFd`; the grid is drawn on
+  // the same terminal, opened again for writing. nullptr when it cannot be.
+  static std::unique_ptr<TerminalPlatform> open(const MachineAnswers& answers,
+                                                std::vector<std::string> environment,
+                                                int terminalFd, int standardOutputFd,
+                                                TerminalSize size);
+  ~TerminalPlatform() override;
+  TerminalPlatform(const TerminalPlatform&) = delete;
+  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  void writeStandardOutput(std::string_view text) override;
+  std::optional<Key> readKey() override;
+  void installHandlers() override;
+  void restoreHandlers() override;
+  int fatalSignal() const override { return fatalSignal_; }
+
+ protected:
+  void windowScrolling() override;
+
+ private:
+  TerminalPlatform(const MachineAnswers& answers, std::vector<std::string> environment,
+                   int terminalFd, int screenFd, int standardOutputFd, TerminalSize size);
+
+  bool enterRawMode();
+  void leaveRawMode();
+  void flushScreen();
+  void giveBackScreen();
+  void actOnSignals();
+  void noteFatalSignals();
+  void suspend();
+  void waitForInput();
+  void runUndoPath();
+
+  int terminalFd_;
+  int screenFd_;
+  DescriptorWriter screen_;
+  DescriptorWriter standardOutput_;
+  TerminalRenderer renderer_;
+  KeyDecoder decoder_{KeyInput::terminal};
+  SignalRouting signals_;
+  termios original_{};
+  bool haveOriginalMode_ = false;
+  std::vector<std::function<void()>> undoPath_;
+  std::vector<std::uint8_t> input_;
+  std::size_t inputPosition_ = 0;
+  std::size_t inputFilled_ = 0;
+  int fatalSignal_ = 0;
+};
+
+}  // namespace daycount::platform

@@ -1,0 +1,97 @@
+// A HandleTable: a 16-byte header and entriesPerTable entries of three words
+// (pictured in stringStore.h), covering handles firstHandle to lastHandle.
+// Free entries form a singly linked list through their third word, headed in
+// the table's header.
+//
+// A view over the memory block: a table is named by its paragraph and keeps
+// all of its state in its own bytes. Every access stays inside the table; an
+// entry or link that would lead outside raises 242.
+#pragma once
+
+#include <cstdint>
+
+#include "strings/stringStore.h"
+
+namespace daycount {
+
+struct HandleEntry {
+  std::uint16_t length = 0;  // 0: free
+  std::uint16_t offset = 0;  // of the string's bytes in its arena
+  std::uint16_t arena = 0;   // data paragraph
+};
+
+class HandleTable {
+ public:
+  HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
+      : region_(memory, paragraph * storeFormat::paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
+
+  // Every entry free, linked in ascending order; a table from handle 0 (the
+  // first) holds entry 0 back, all zero, for the empty string.
+  void build(std::uint16_t firstHandle, std::uint16_t owner);
+
+  std::uint16_t next() const { return word(storeFormat::tableNext); }
+  void setNext(std::uint16_t paragraph) { setWord(storeFormat::tableNext, paragraph); }
+  std::uint16_t firstHandle() const { return word(storeFormat::tableFirstHandle); }
+  std::uint16_t lastHandle() const { return word(storeFormat::tableLastHandle); }
+  bool hasFreeEntry() const { return word(storeFormat::tableFreeHead) != 0; }
+
+  // The free head entry leaves the list; returns its handle.
+  StringHandle takeFreeEntry() {
+    const std::uint16_t at = word(storeFormat::tableFreeHead);
+    const std::uint16_t handle = word(at + storeFormat::entryOffset);
+    // The head must be a free entry that names its own place.
+    if (at < storeFormat::tableHeaderBytes ||
+        (at - storeFormat::tableHeaderBytes) % storeFormat::entryBytes != 0 ||
+        word(at + storeFormat::entryLength) != 0 || handle < firstHandle() ||
+        entryAt(handle) != at) {
+      region_.damaged();
+    }
+    setWord(storeFormat::tableFreeHead, word(at + storeFormat::entryArena));
+    return handle;
+  }
+  // The entry functions are inline: a HandleEntry returned from a call would
+  // be put together in memory word by word and read back whole, a stalled
+  // load. An entry lies inside its table, so one bound covers its three words.
+  HandleEntry entry(StringHandle handle) const {
+    return read(region_.bytes(entryAt(handle), storeFormat::entryBytes));
+  }
+  void fill(StringHandle handle, const HandleEntry& entry) {
+    write(region_.bytes(entryAt(handle), storeFormat::entryBytes), entry);
+  }
+  // The entry of an in-use handle back to the head of the free list; returns
+  // what it held. A free entry given back raises 242.
+  HandleEntry giveBack(StringHandle handle) {
+    const std::uint16_t at = entryAt(handle);
+    std::uint8_t* const bytes = region_.bytes(at, storeFormat::entryBytes);
+    const HandleEntry held = read(bytes);
+    if (held.length == 0) region_.damaged();  // already free: its list would loop
+    write(bytes, {0, handle, word(storeFormat::tableFreeHead)});
+    setWord(storeFormat::tableFreeHead, at);
+    return held;
+  }
+  bool isWhollyFree() const;
+
+ private:
+  std::uint16_t entryAt(StringHandle handle) const {
+    const std::uint16_t first = firstHandle();
+    if (handle < first || handle - first >= sizes_.entriesPerTable) region_.damaged();
+    return static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
+                                      (handle - first) * storeFormat::entryBytes);
+  }
+  static HandleEntry read(const std::uint8_t* bytes) {
+    return {loadWord(bytes + storeFormat::entryLength), loadWord(bytes + storeFormat::entryOffset),
+            loadWord(bytes + storeFormat::entryArena)};
+  }
+  static void write(std::uint8_t* bytes, const HandleEntry& entry) {
+    storeWord(bytes + storeFormat::entryLength, entry.length);
+    storeWord(bytes + storeFormat::entryOffset, entry.offset);
+    storeWord(bytes + storeFormat::entryArena, entry.arena);
+  }
+  std::uint16_t word(std::uint32_t offset) const { return region_.word(offset); }
+  void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
+
+  StoreRegion region_;
+  const StoreSizes& sizes_;
+};
+
+}  // namespace daycount

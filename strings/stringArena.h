@@ -1,0 +1,60 @@
+// A StringArena: arenaBytes of one pool block holding strings in tagged
+// blocks, with a doubly linked free list whose sentinel is the arena's own
+// 12-byte header (pictured in stringStore.h).
+//
+// A view over the memory block: an arena is named by its data paragraph and
+// keeps all of its state in its own bytes. Every access stays inside the
+// arena; a tag or link that would lead outside raises 242.
+#pragma once
+
+#include <cstdint>
+
+#include "strings/stringStore.h"
+
+namespace daycount {
+
+class StringArena {
+ public:
+  StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
+      : region_(memory, paragraph * storeFormat::paragraphBytes, sizes.arenaBytes), sizes_(sizes) {}
+
+  // The header and one free block over the rest of the arena.
+  void setUp(std::uint16_t owner);
+  std::uint16_t next() const { return region_.word(storeFormat::arenaNext); }
+  void setNext(std::uint16_t paragraph) { region_.setWord(storeFormat::arenaNext, paragraph); }
+
+  // First fit along the free list; returns the offset of a block of at least
+  // `blockSize` now marked in use, or 0 when no free block is large enough.
+  std::uint16_t takeFirstFit(std::uint16_t blockSize);
+  // Frees the in-use block at `offset`, merging it with free neighbours.
+  void freeBlock(std::uint16_t offset);
+  // Checks that `offset` is an in-use block owned by `handle` that can hold
+  // `length` bytes; raises 242 otherwise.
+  void checkOwnedBlock(std::uint16_t offset, std::uint16_t handle, std::uint16_t length) const;
+  void setOwner(std::uint16_t offset, std::uint16_t handle) {
+    region_.setWord(offset + storeFormat::blockOwner, handle);
+  }
+  // The `length` bytes at `offset`, all inside the arena.
+  std::uint8_t* stringBytes(std::uint16_t offset, std::uint16_t length) const {
+    return region_.bytes(offset, length);
+  }
+  bool isWhollyFree() const;
+
+ private:
+  std::uint16_t word(std::uint32_t offset) const { return region_.word(offset); }
+  void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
+  void setTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
+  // The size of the free block at `offset` after checking both of its tags.
+  std::uint16_t freeSize(std::uint32_t offset) const;
+  // The same for an in-use block (tags without bit 15).
+  std::uint16_t usedSize(std::uint32_t offset) const;
+  void unlink(std::uint16_t offset);
+  // `replacement` takes the list place of the free block at `offset`.
+  void replaceInList(std::uint16_t offset, std::uint16_t replacement);
+  void pushFront(std::uint16_t offset);
+
+  StoreRegion region_;
+  const StoreSizes& sizes_;
+};
+
+}  // namespace daycount

@@ -1,0 +1,92 @@
+#include "strings/stringValues.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace daycount {
+
+namespace {
+bool isReference(std::uint16_t entry) { return (entry & StringStack::referenceBit) != 0; }
+
+StringOrder compareBytes(const StringBytes& first, const StringBytes& second) {
+  const std::uint16_t common = std::min(first.length, second.length);
+  for (std::uint16_t i = 0; i < common; ++i) {
+    if (first.bytes[i] != second.bytes[i]) {
+      return first.bytes[i] < second.bytes[i] ? StringOrder::less : StringOrder::greater;
+    }
+  }
+  if (first.length == second.length) return StringOrder::equal;
+  return first.length < second.length ? StringOrder::less : StringOrder::greater;
+}
+}  // namespace
+
+std::uint16_t StringValues::peek(std::uint16_t depth) const {
+  if (depth >= stack_.top) throw std::logic_error("StringStack has too few entries");
+  return stack_.entries[stack_.top - 1u - depth];
+}
+
+void StringValues::releaseIfTemporary(std::uint16_t entry) {
+  if (!isReference(entry) && entry != 0) store_.releaseString(entry);
+}
+
+void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
+  if (stack_.top == StringStack::capacity) throw std::logic_error("StringStack is full");
+  const StringHandle handle = store_.allocateCopy(bytes, length);
+  stack_.entries[stack_.top++] = handle;
+}
+
+std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
+  const std::size_t at = position;
+  if (at + 2 > table.size()) throw std::out_of_range("no constant at this position");
+  const std::size_t length = table[at] | (table[at + 1] << 8);
+  if (at + 2 + length > table.size()) throw std::out_of_range("constant runs past the table");
+  return table.subspan(at + 2, length);
+}
+
+void StringValues::loadConstant(std::uint16_t position) {
+  const std::span<const std::uint8_t> text = constantText(constants_, position);
+  pushCopy(text.data(), static_cast<std::uint16_t>(text.size()));
+}
+
+void StringValues::loadVariable(StringHandle handle) {
+  if (stack_.top == StringStack::capacity) throw std::logic_error("StringStack is full");
+  stack_.entries[stack_.top++] = static_cast<std::uint16_t>(handle | StringStack::referenceBit);
+}
+
+void StringValues::makeTemporary(const std::uint8_t* bytes, std::uint16_t length) {
+  pushCopy(bytes, length);
+}
+
+void StringValues::assignString(StringHandle& variable) {
+  const std::uint16_t entry = peek(0);
+  StringHandle value = entry;  // a temporary hands its handle over
+  if (isReference(entry)) {
+    // Resolved before the copy is allocated; stored values never move.
+    const StringBytes source = store_.resolveString(entry);
+    value = store_.allocateCopy(source.bytes, source.length);
+  }
+  drop(1);
+  const StringHandle previous = variable;
+  variable = value;
+  store_.releaseString(previous);
+}
+
+StringOrder StringValues::compareStrings() {
+  const std::uint16_t second = peek(0);
+  const std::uint16_t first = peek(1);
+  const StringOrder order = compareBytes(store_.resolveString(first), store_.resolveString(second));
+  drop(2);
+  releaseIfTemporary(second);
+  releaseIfTemporary(first);
+  return order;
+}
+
+StringBytes StringValues::topString() { return store_.resolveString(peek(0)); }
+
+void StringValues::popString() {
+  const std::uint16_t entry = peek(0);
+  drop(1);
+  releaseIfTemporary(entry);
+}
+
+}  // namespace daycount

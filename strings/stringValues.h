@@ -1,0 +1,76 @@
+// String values: the StringStack through which strings pass from the
+// operation that makes them to the one that consumes them, the constant table,
+// and the string variables as handles.
+//
+// Ownership: every stored string has exactly one owner, a string variable or a
+// temporary entry of the StringStack, and its storage goes back to the store
+// the moment that owner drops it. A reference entry (bit 15 set) owns nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "strings/stringStore.h"
+
+namespace daycount {
+
+class RuntimeErrors;
+
+enum class StringOrder : std::uint8_t { less, equal, greater };
+
+// The program's constant texts: each entry a 16-bit length (low byte first)
+// and its bytes, named by the byte position of its length field.
+using StringConstantTable = std::span<const std::uint8_t>;
+
+// The text of the entry at `position`. Positions are the program's own
+// constants: one that names no whole entry is a fault of the calling code and
+// throws std::out_of_range.
+std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position);
+
+// The stack is the program body's own: pushing a sixth entry or taking one
+// from an empty stack is a fault of the calling code and throws
+// std::logic_error before anything is allocated, as a constant position
+// outside the table throws std::out_of_range.
+//
+// Five 16-bit entries and a top index: bit 15 clear, a temporary owning its
+// handle (0: empty); bit 15 set, a reference to the value a variable held.
+struct StringStack {
+  static constexpr std::uint16_t referenceBit = 0x8000;
+  static constexpr std::size_t capacity = 5;
+  std::array<std::uint16_t, capacity> entries{};
+  std::uint16_t top = 0;  // number of entries in use
+};
+
+class StringValues {
+ public:
+  StringValues(StringStore& store, StringConstantTable constants)
+      : store_(store), constants_(constants) {}
+
+  void loadConstant(std::uint16_t position);
+  void loadVariable(StringHandle handle);
+  void assignString(StringHandle& variable);
+  StringOrder compareStrings();
+  void makeTemporary(const std::uint8_t* bytes, std::uint16_t length);
+  StringBytes topString();
+  void popString();
+
+  // The program body's frame is built with an empty stack.
+  void resetStack() { stack_ = {}; }
+  const StringStack& stack() const { return stack_; }
+  StringConstantTable constants() const { return constants_; }
+
+ private:
+  // A new temporary holding a copy of `length` bytes.
+  void pushCopy(const std::uint8_t* bytes, std::uint16_t length);
+  // The entry `depth` below the top (0: the top itself).
+  std::uint16_t peek(std::uint16_t depth) const;
+  void drop(std::uint16_t count) { stack_.top = static_cast<std::uint16_t>(stack_.top - count); }
+  void releaseIfTemporary(std::uint16_t entry);
+
+  StringStore& store_;
+  StringConstantTable constants_;
+  StringStack stack_;
+};
+
+}  // namespace daycount

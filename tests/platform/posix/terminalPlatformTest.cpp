@@ -1,0 +1,201 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/posix/terminalPlatform.h"
+#include "tests/support/vtScreen.h"
+
+namespace daycount::platform {
+namespace {
+
+// A pseudo-terminal standing for the user's terminal: the host gets its
+// slave side; the test types into the master side and collects what the host
+// draws there.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    EXPECT_GE(slave_, 0);
+    resize(80, 25);
+    collector_ = std::thread([this] { collect(); });
+  }
+  ~PseudoTerminal() {
+    stop_ = true;
+    collector_.join();
+    ::close(slave_);
+    ::close(master_);
+  }
+
+  int slave() const { return slave_; }
+  void type(std::string_view keys) const {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  void resize(int columns, int rows) const {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Everything drawn so far; waits until the host has written `marker` `times` times.
+  std::string drawnUntil(std::string_view marker, int times = 1) {
+    for (int polls = 0; polls < 500; ++polls) {
+      {
+        std::lock_guard lock(mutex_);
+        int found = 0;
+        for (std::size_t at = drawn_.find(marker); at != std::string::npos;
+             at = drawn_.find(marker, at + 1)) {
+          ++found;
+        }
+        if (found >= times) return drawn_;
+      }
+      ::poll(nullptr, 0, 10);
+    }
+    std::lock_guard lock(mutex_);
+    ADD_FAILURE() << "never drawn: " << marker;
+    return drawn_;
+  }
+
+ private:
+  void collect() {
+    while (!stop_) {
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 10) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard lock(mutex_);
+      drawn_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread collector_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::string drawn_;
+};
+
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+void writeAt(PcMachine& host, int row, int column, std::string_view text) {
+  host.storeCells(colourTextSegment, static_cast<std::uint16_t>(2 * ((row - 1) * 80 + column - 1)),
+                  reinterpret_cast<const std::uint8_t*>(text.data()),
+                  static_cast<std::uint16_t>(text.size()), 7);
+}
+
+TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
+  PseudoTerminal terminal;
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &before), 0);
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  terminal.type("ab");  // typed ahead, before the run starts
+  host->installHandlers();
+  termios raw{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+
+  host->setCursorShape(0x2607);  // the cursor invisible while the program writes
+  writeAt(*host, 1, 1, "THE DAYCOUNT-MASTER");
+  EXPECT_EQ(host->readKey(), (Key{'a', 0}));
+  EXPECT_EQ(host->readKey(), (Key{'b', 0}));
+  terminal.type("\x03\x13");
+  EXPECT_EQ(host->readKey(), (Key{3, 0})) << "Ctrl+C is a key, not a signal";
+  EXPECT_EQ(host->readKey(), (Key{19, 0})) << "Ctrl+S is a key, not flow control";
+  terminal.type("\x1b");
+  EXPECT_EQ(host->readKey(), (Key{27, 0x01})) << "a lone Esc, once its wait is over";
+  host->setCursorPosition(0, 1, 0);  // as the console gives the screen back
+  host->setCursorShape(0x0607);
+  host->restoreHandlers();
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+  EXPECT_TRUE(sameMode(before, after));
+  testing::VtScreen screen(80, 25);
+  screen.feed(terminal.drawnUntil("\x1b[?25h"));
+  EXPECT_EQ(screen.at(1, 5), U'D');
+  EXPECT_TRUE(screen.cursorShown());
+  EXPECT_EQ(screen.row(), 2);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_EQ(host->fatalSignal(), 0);
+}
+
+TEST(TerminalPlatform, NothingDrawnAfterARefusal) {
+  PseudoTerminal terminal;
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), terminal.slave(), {80, 25});
+  ASSERT_TRUE(host);
+  host->installHandlers();
+  host->writeStandardOutput("Program too big");
+  host->restoreHandlers();
+  EXPECT_EQ(terminal.drawnUntil("big"), "Program too big");
+}
+
+TEST(TerminalPlatform, RunEndingBeforeAnyKeyStillShowsItsScreen) {
+  PseudoTerminal terminal;
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  host->installHandlers();
+  writeAt(*host, 1, 1, "THE DAYCOUNT-MASTER");
+  writeAt(*host, 3, 1, "Error 7 at pgm-ctr: 12");
+  host->setCursorPosition(0, 3, 0);
+  host->restoreHandlers();
+  testing::VtScreen screen(80, 25);
+  screen.feed(terminal.drawnUntil("\x1b[4H"));
+  EXPECT_EQ(screen.at(3, 7), U'7');
+  EXPECT_TRUE(screen.cursorShown());
+  EXPECT_EQ(screen.row(), 4);
+}
+
+TEST(TerminalPlatform, ResizeRedrawsAndAFatalSignalEndsTheKeys) {
+  PseudoTerminal terminal;
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  host->installHandlers();
+  writeAt(*host, 2, 1, "Day of the month");
+  terminal.type("1");
+  EXPECT_EQ(host->readKey(), (Key{'1', 0}));
+
+  terminal.resize(50, 25);
+  std::raise(SIGWINCH);  // the pseudo-terminal is no controlling terminal: no signal of its own
+  terminal.type("2");
+  EXPECT_EQ(host->readKey(), (Key{'2', 0}));
+  // The whole grid again after the resize, for the terminal's new width.
+  testing::VtScreen screen(50, 25);
+  screen.feed(terminal.drawnUntil("Day of the month", 2));
+  EXPECT_EQ(screen.clears, 2);
+  EXPECT_EQ(screen.at(2, 1), U'D');
+
+  std::raise(SIGTERM);  // recorded, not obeyed: the run ends as at the end of input
+  terminal.type("3");
+  EXPECT_EQ(host->readKey(), std::nullopt);
+  EXPECT_EQ(host->fatalSignal(), SIGTERM);
+  host->restoreHandlers();
+  struct sigaction after {};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
+}  // namespace daycount::platform

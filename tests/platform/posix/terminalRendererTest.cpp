@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/codePage437.h"
+#include "platform/memoryPlatform.h"
+#include "platform/posix/terminalRenderer.h"
+#include "tests/support/vtScreen.h"
+
+namespace daycount::platform {
+namespace {
+
+using testing::VtScreen;
+
+// The PC model with the renderer watching its window scrolls, as the terminal
+// host has it, and the terminal replaying what the renderer sends.
+class RenderedPc : public MemoryPlatform {
+ public:
+  explicit RenderedPc(TerminalSize terminal = {80, 25})
+      : renderer(terminal), vt(terminal.columns, terminal.rows), size_(terminal) {}
+
+  // One update, replayed on the terminal; the bytes it took.
+  std::string update() {
+    renderer.update(screenImageOf(*this), out);
+    return replay();
+  }
+  std::string release() {
+    renderer.release(screenImageOf(*this), out);
+    return replay();
+  }
+  void resize(TerminalSize terminal) {
+    renderer.resize(terminal);
+    vt.resize(terminal.columns, terminal.rows);
+    size_ = terminal;
+  }
+
+  void write(int row, int column, std::string_view bytes) {
+    storeCells(colourTextSegment, offset(row, column),
+               reinterpret_cast<const std::uint8_t*>(bytes.data()),
+               static_cast<std::uint16_t>(bytes.size()), 7);
+  }
+  void fill(int row, int column, int count, std::uint8_t byte) {
+    fillCells(colourTextSegment, offset(row, column), static_cast<std::uint16_t>(count), byte, 7);
+  }
+  // The console's window scroll: one block copy of rows 2 to 24, a blank row 24.
+  void scroll() {
+    moveCells(colourTextSegment, 0, offset(2, 1), static_cast<std::uint16_t>(23 * columns()));
+    fill(24, 1, columns(), ' ');
+  }
+  void cursorAt(int row, int column, bool visible) {
+    setCursorPosition(0, static_cast<std::uint8_t>(row - 1), static_cast<std::uint8_t>(column - 1));
+    setCursorShape(visible ? 0x0607 : 0x2607);
+  }
+
+  // The terminal shows the top-left part of the grid that fits, and the cursor.
+  void expectTerminalShowsGrid(const std::string& where) const {
+    const int viewRows = std::min<int>(rows(), size_.rows);
+    const int viewColumns = std::min<int>(columns(), size_.columns);
+    int wrong = 0;
+    for (int r = 1; r <= viewRows; ++r) {
+      for (int c = 1; c <= viewColumns; ++c) {
+        if (vt.at(r, c) != glyphCharacter(cellCharacter(r, c)) && ++wrong <= 3) {
+          ADD_FAILURE() << where << ": cell " << r << "," << c << " shows "
+                        << static_cast<std::uint32_t>(vt.at(r, c));
+        }
+      }
+    }
+    const int column = std::clamp(cursorColumn(), 1, static_cast<int>(columns()));
+    const bool inView = cursorRow() <= viewRows && column <= viewColumns;
+    EXPECT_EQ(vt.cursorShown(), cursorVisible() && inView) << where;
+    if (cursorVisible() && inView) {
+      EXPECT_EQ(vt.row(), cursorRow()) << where;
+      EXPECT_EQ(vt.column(), column) << where;
+    }
+    EXPECT_TRUE(vt.regionIsWholeScreen()) << where << ": a scroll region left set";
+  }
+
+  TerminalRenderer renderer;
+  VtScreen vt;
+  std::string out;
+
+ protected:
+  void windowScrolling() override { renderer.windowScrolled(); }
+
+ private:
+  std::uint16_t offset(int row, int column) const {
+    return static_cast<std::uint16_t>(2 * ((row - 1) * columns() + column - 1));
+  }
+  std::string replay() {
+    std::string sent;
+    sent.swap(out);
+    vt.feed(sent);
+    return sent;
+  }
+  TerminalSize size_;
+};
+
+std::string allBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+TEST(TerminalRenderer, DrawsEveryByteAsItsGlyphAndNeverAControlCode) {
+  RenderedPc pc;
+  pc.write(1, 1, "THE DAYCOUNT-MASTER");
+  const std::string bytes = allBytes();
+  for (int row = 3; row <= 25; ++row) {
+    pc.write(row, 1, std::string_view(bytes).substr(static_cast<std::size_t>(row * 7), 80));
+  }
+  pc.cursorAt(25, 80, false);
+  const std::string sent = pc.update();
+  EXPECT_EQ(sent.rfind("\x1b[H\x1b[2J", 0), 0u) << "the first draw clears the terminal";
+  pc.expectTerminalShowsGrid("first draw");
+  EXPECT_EQ(pc.update(), "") << "nothing changed, nothing sent";
+}
+
+TEST(TerminalRenderer, WindowScrollIsOneScrollOfTheRegion) {
+  RenderedPc pc;
+  for (int row = 1; row <= 24; ++row) pc.write(row, 1, "row " + std::to_string(row));
+  pc.write(25, 1, "bottom row stays");
+  pc.cursorAt(24, 7, true);
+  pc.update();
+  const int written = pc.vt.cellsWritten;
+
+  pc.scroll();
+  pc.write(24, 1, "new");
+  pc.cursorAt(24, 4, true);
+  const std::string sent = pc.update();
+  pc.expectTerminalShowsGrid("after a scroll");
+  EXPECT_EQ(pc.vt.scrolls, 1);
+  EXPECT_EQ(pc.vt.cellsWritten - written, 3) << "only the new row's text is drawn";
+  EXPECT_EQ(pc.vt.clears, 1) << "no redraw";
+  EXPECT_LE(sent.size(), 30u) << sent;
+
+  // Several scrolls before one update: one region, one line feed each.
+  for (int i = 0; i < 5; ++i) pc.scroll();
+  pc.update();
+  pc.expectTerminalShowsGrid("after five scrolls");
+  EXPECT_EQ(pc.vt.scrolls, 6);
+}
+
+TEST(TerminalRenderer, OneChangedCellCostsAHandfulOfBytes) {
+  RenderedPc pc;
+  pc.write(5, 1, "Day of the month (number, 1 to 31): ? ");
+  pc.cursorAt(5, 40, true);
+  pc.update();
+
+  pc.write(5, 40, "1");  // a typed key's echo, the cursor behind it
+  pc.cursorAt(5, 41, true);
+  EXPECT_EQ(pc.update(), "1");
+
+  pc.write(5, 40, " ");  // its erase: a blank, the cursor back on it
+  pc.cursorAt(5, 40, true);
+  EXPECT_EQ(pc.update(), "\x1b[D \x1b[D");
+  pc.expectTerminalShowsGrid("erased");
+
+  pc.write(12, 33, "\xcd");  // a cell away from the cursor
+  const std::string sent = pc.update();
+  pc.expectTerminalShowsGrid("one cell");
+  EXPECT_LE(sent.size(), 20u) << sent;
+}
+
+TEST(TerminalRenderer, CursorShownExactlyWhenTheProgramsCursorIsVisible) {
+  RenderedPc pc;
+  pc.write(3, 1, "Month (number, 1 to 12): ? ");
+  pc.cursorAt(3, 28, false);
+  pc.update();
+  pc.expectTerminalShowsGrid("invisible");
+  pc.cursorAt(3, 28, true);
+  pc.update();
+  pc.expectTerminalShowsGrid("visible");
+  // A wrap pending on the window's bottom row: the cursor word's column is
+  // FFh; the cursor stands in the last column.
+  pc.write(24, 1, std::string(80, 'x'));
+  pc.writeBiosByte(biosCursorWordOffset, 0xFF);
+  pc.writeBiosByte(biosCursorWordOffset + 1, 23);
+  pc.update();
+  pc.expectTerminalShowsGrid("wrap pending");
+  EXPECT_EQ(pc.vt.column(), 80);
+}
+
+TEST(TerminalRenderer, SmallerTerminalShowsTheTopLeftPartAndGrowsBackWhole) {
+  RenderedPc pc;
+  for (int row = 1; row <= 25; ++row) {
+    pc.write(row, 1, std::string(80, static_cast<char>('A' + row)));
+  }
+  pc.cursorAt(22, 70, true);
+  pc.update();
+  pc.resize({50, 20});
+  pc.update();
+  pc.expectTerminalShowsGrid("50 x 20");
+  pc.scroll();  // the region does not fit in 20 rows: the rows are drawn anew
+  pc.write(24, 1, "after");
+  pc.update();
+  pc.expectTerminalShowsGrid("50 x 20, scrolled");
+  pc.resize({100, 30});
+  pc.update();
+  pc.expectTerminalShowsGrid("100 x 30");
+  pc.scroll();
+  pc.update();
+  pc.expectTerminalShowsGrid("100 x 30, scrolled");
+}
+
+TEST(TerminalRenderer, ReleaseLeavesTheCursorVisibleAtTheProgramsCursor) {
+  RenderedPc pc;
+  pc.write(20, 1, "Goodbye!");
+  pc.cursorAt(21, 1, false);
+  pc.update();
+  pc.scroll();
+  pc.cursorAt(20, 1, false);
+  pc.release();
+  EXPECT_TRUE(pc.vt.cursorShown());
+  EXPECT_EQ(pc.vt.row(), 20);
+  EXPECT_EQ(pc.vt.column(), 1);
+  EXPECT_TRUE(pc.vt.regionIsWholeScreen());
+  EXPECT_EQ(pc.vt.at(19, 1), U'G');
+}
+
+// Random writes, fills, scrolls, cursor moves, resizes and lost terminals, one
+// update after each few: the terminal always shows the grid.
+TEST(TerminalRenderer, ReplayedOutputAlwaysMatchesTheGrid) {
+  std::mt19937 random(20240601);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const std::string bytes = allBytes();
+  RenderedPc pc;
+  for (int step = 0; step < 600; ++step) {
+    switch (pick(0, 9)) {
+      case 0:
+      case 1:
+      case 2: {
+        const int row = pick(1, 25), column = pick(1, 80);
+        pc.write(row, column, std::string_view(bytes).substr(pick(0, 200), pick(1, 81 - column)));
+        break;
+      }
+      case 3:
+        pc.fill(pick(1, 25), 1, 80, ' ');
+        break;
+      case 4:
+      case 5:
+        pc.scroll();
+        break;
+      case 6:
+        pc.cursorAt(pick(1, 24), pick(1, 80), pick(0, 1) == 1);
+        break;
+      case 7:
+        if (pick(0, 9) == 0) pc.resize({pick(30, 120), pick(10, 40)});
+        break;
+      case 8:
+        if (pick(0, 9) == 0) {
+          pc.renderer.invalidate();
+          pc.vt.resize(1, 1);  // whatever the terminal showed is gone
+          pc.resize({80, 25});
+        }
+        break;
+      default:
+        break;
+    }
+    if (pick(0, 2) == 0) {
+      pc.update();
+      pc.expectTerminalShowsGrid("step " + std::to_string(step));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace daycount::platform
