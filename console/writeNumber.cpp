@@ -9,17 +9,11 @@
 
 namespace daycount {
 
-namespace {
-
-constexpr RuntimeErrorCode unwritableNumber = 6;
-
-}  // namespace
-
 void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& errors,
                  ExtendedReal value) {
   std::array<std::uint8_t, numberTextBytes> text{};
   const std::optional<std::uint8_t> length = formatNumber(unit, value, text);
-  if (!length) errors.raiseError(unwritableNumber);
+  if (!length) errors.raiseError(overflowError);
   console.fitLine(*length);
   console.writeRun(text.data(), *length);
 }

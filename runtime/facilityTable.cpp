@@ -4,10 +4,6 @@
 
 namespace daycount {
 
-namespace {
-constexpr RuntimeErrorCode missingFacilityError = 244;
-}
-
 FacilityTable::FacilityTable(RuntimeErrors& errors) {
   const Service missingFacility = [&errors](ServiceRegisters&) {
     errors.raiseError(missingFacilityError);

@@ -1,7 +1,7 @@
 // The FacilityTable: one entry point per service of the system, 370 slots,
 // through which the program body calls every service. Start-up points the
 // slots of the services this program includes at them and every other slot at
-// missingFacility, which raises error 244.
+// missingFacility, which raises missingFacilityError (244).
 //
 // A service takes its operands and gives its results in ServiceRegisters, as
 // the PC's services did in registers and on the arithmetic unit's stack.

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-namespace daycount {
+#include "runtime/errorCodes.h"
 
-using RuntimeErrorCode = std::uint8_t;
+namespace daycount {
 
 struct ControlWords {
   std::uint16_t defaultWord = 0x1372;   // nearest, invalid/zero-divide/overflow unmasked
