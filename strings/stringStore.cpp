@@ -225,9 +225,9 @@ void StringStore::releaseString(StringHandle handle) {
   if (!onChain) memory_.damaged();
   StringArena arena(memory_, held.arena, sizes_);
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
-  arena.checkOwnedBlock(block, handle, held.length);
+  const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
-  arena.freeBlock(block);
+  arena.freeCheckedBlock(block, size);
 }
 
 StringBytes StringStore::resolveString(StringHandle handle) {
