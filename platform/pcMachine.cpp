@@ -66,7 +66,7 @@ std::uint16_t PcMachine::equipmentList() {
   return static_cast<std::uint16_t>(answers_.coprocessorInstalled ? 0x0002 : 0x0000);
 }
 
-VideoModeInfo PcMachine::currentVideoMode() { return {mode_, columns(), 0}; }
+VideoModeInfo PcMachine::currentVideoMode() { return {mode_, 0}; }
 
 CursorInfo PcMachine::cursor(std::uint8_t page) {
   const std::uint16_t offset = biosCursorWordOffset + 2 * (page & 7);

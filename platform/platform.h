@@ -39,7 +39,6 @@ enum class ProcessorClass : std::uint8_t { i8086 = 1, i80286OrLater = 2 };
 // Interrupt 10h, function 0Fh.
 struct VideoModeInfo {
   std::uint8_t mode = 3;
-  std::uint8_t columns = 80;  // reported by the BIOS, not used by the console
   std::uint8_t page = 0;
 };
 
