@@ -2,7 +2,7 @@
 
 #include "app/constantTexts.h"
 #include "app/dialogue.h"
-#include "console/numberFormatting.h"
+#include "console/writeNumber.h"
 
 namespace daycount {
 

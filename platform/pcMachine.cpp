@@ -297,6 +297,6 @@ std::uint16_t PcMachine::cursorShape() const {
                                     bios_[biosCursorShapeOffset]);
 }
 
-bool PcMachine::cursorVisible() const { return (cursorShape() & 0x2000) == 0; }
+bool PcMachine::cursorVisible() const { return (cursorShape() & cursorInvisibleBit) == 0; }
 
 }  // namespace daycount::platform

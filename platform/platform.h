@@ -62,6 +62,9 @@ struct DisplayCombination {
   std::uint8_t bl = 0;
 };
 
+// Interrupt 10h, function 01h: a cursor shape with bit 13 set hides the cursor.
+inline constexpr std::uint16_t cursorInvisibleBit = 0x2000;
+
 inline constexpr std::uint16_t colourTextSegment = 0xB800;
 inline constexpr std::uint16_t monochromeTextSegment = 0xB000;
 inline constexpr std::uint16_t colourStatusPort = 0x3DA;
