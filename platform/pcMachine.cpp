@@ -66,7 +66,7 @@ std::uint16_t PcMachine::equipmentList() {
   return static_cast<std::uint16_t>(answers_.coprocessorInstalled ? 0x0002 : 0x0000);
 }
 
-VideoModeInfo PcMachine::currentVideoMode() { return {mode_, columns(), 0}; }
+VideoModeInfo PcMachine::currentVideoMode() { return {mode_, 0}; }
 
 CursorInfo PcMachine::cursor(std::uint8_t page) {
   const std::uint16_t offset = biosCursorWordOffset + 2 * (page & 7);
@@ -297,6 +297,6 @@ std::uint16_t PcMachine::cursorShape() const {
                                     bios_[biosCursorShapeOffset]);
 }
 
-bool PcMachine::cursorVisible() const { return (cursorShape() & 0x2000) == 0; }
+bool PcMachine::cursorVisible() const { return (cursorShape() & cursorInvisibleBit) == 0; }
 
 }  // namespace daycount::platform

@@ -175,9 +175,6 @@ void ArithmeticUnit::prepareControlWords(std::uint16_t reservedBits) {
   ControlWords& words = work_.controlWords;
   words.defaultWord = 0x1332 | reservedBits;
   words.floorWord = 0x1732 | reservedBits;
-  words.upWord = 0x1B32 | reservedBits;
-  words.towardZeroWord = 0x1F32 | reservedBits;
-  words.allMaskedWord = 0x133F | reservedBits;
 }
 
 void ArithmeticUnit::resetArithmetic() {
