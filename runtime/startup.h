@@ -61,7 +61,7 @@ struct RuntimeCore {
 class ProgramImage {
  public:
   virtual ~ProgramImage() = default;
-  virtual std::uint32_t constantTableBytes() const = 0;
+  virtual ProgramAreaSizes areaSizes() const = 0;
   // What the display is; the console keeps its findings.
   virtual void detectDisplay(bool herculesYes) = 0;
   virtual void initConsole() = 0;
