@@ -232,8 +232,6 @@ class StringStore {
     std::uint16_t table;
     RuntimeErrorCode refusal;  // noHandleLeftError or poolExhaustedError when none could be had
   };
-  // Out-parameters rather than small records returned: GCC puts such a
-  // record together in memory field by field and reads it back whole.
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
   void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
   void takeHandle(PlacedHandle& placed);
