@@ -190,9 +190,9 @@ void ConsoleOutput::setCursor(std::uint8_t row, std::uint8_t column) {
     host_.setCursorPosition(state_.page, biosRow, shownColumn(state_));
     return;
   }
-  const auto word = static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * state_.page);
-  host_.writeBiosByte(word, shownColumn(state_));
-  host_.writeBiosByte(static_cast<std::uint16_t>(word + 1), biosRow);
+  // The cursor word in one write, as the PC stores a word: column, then row.
+  host_.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * state_.page),
+                      static_cast<std::uint16_t>(biosRow << 8 | shownColumn(state_)));
 }
 
 bool ConsoleOutput::showCursor() {
