@@ -12,7 +12,8 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
   check_ipo_supported(RESULT DAYCOUNT_LTO_SUPPORTED LANGUAGES CXX)
   if(DAYCOUNT_LTO_SUPPORTED)
     target_compile_options(daycount_core PRIVATE -flto=auto -ffat-lto-objects)
-    # Floating point stays exact in the code made at link time as well.
-    target_link_options(daycount PRIVATE -flto=auto -ffp-contract=off)
+    # One partition: the optimiser sees the whole program at once. Floating
+    # point stays exact in the code made at link time as well.
+    target_link_options(daycount PRIVATE -flto=auto -flto-partition=one -ffp-contract=off)
   endif()
 endif()
