@@ -1,6 +1,5 @@
-// writeNumber: the number text at the cursor, started on a new line when it
-// does not fit on the rest of this one. A value that has no text (an infinity
-// or a NaN) is run-time error 6, with nothing written.
+#include "console/writeNumber.h"
+
 #include <array>
 
 #include "console/consoleOutput.h"

@@ -90,14 +90,12 @@ class FacilityTable {
   void call(FacilitySlot slot, ServiceRegisters& registers) const {
     call(static_cast<std::uint16_t>(slot), registers);
   }
-  bool isMissing(std::uint16_t slot) const;
   void call(std::uint16_t slot, ServiceRegisters& registers) const {
     slots_[slot % slotCount](registers);
   }
 
  private:
   std::array<Service, slotCount> slots_;
-  std::array<bool, slotCount> included_{};
 };
 
 }  // namespace daycount

@@ -83,6 +83,7 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/buildSettings.h"
 #include "strings/storeMemory.h"
 
 namespace daycount {
@@ -91,8 +92,6 @@ using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
 // Byte offsets and tag values of the pictures above.
 namespace storeFormat {
-inline constexpr std::uint32_t paragraphBytes = 16;
-
 inline constexpr std::uint16_t tableOwner = 0;
 inline constexpr std::uint16_t tableNext = 2;
 inline constexpr std::uint16_t tableReserved = 4;  // three words
@@ -156,14 +155,13 @@ struct StoreSizes {
     const auto table = static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
                                                   entries * storeFormat::entryBytes);
     return {arenaBytes,
-            static_cast<std::uint16_t>(arenaBytes / storeFormat::paragraphBytes),
+            static_cast<std::uint16_t>(arenaBytes / paragraphBytes),
             entries,
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes -
                                        storeFormat::blockOverhead),
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes),
             table,
-            static_cast<std::uint16_t>((table + storeFormat::paragraphBytes - 1) /
-                                       storeFormat::paragraphBytes)};
+            static_cast<std::uint16_t>(paragraphsFor(table))};
   }
 };
 inline constexpr std::uint16_t smallestArenaBytes = 256;

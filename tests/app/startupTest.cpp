@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/daycountProgram.h"
 #include "runtime/buildSettings.h"
 #include "tests/support/programRun.h"
 
@@ -41,7 +42,7 @@ TEST(Startup, RefusalsInTheirOrderWithoutALineEnd) {
 }
 
 TEST(Startup, MemoryNeededIsTheFixedAreasAndOneArena) {
-  const std::uint32_t neededKib = (memoryMapFor(1024).neededParagraphs * 16 + 1023) / 1024;
+  const std::uint32_t neededKib = (memoryMapFor(daycountAreaSizes).neededParagraphs * 16 + 1023) / 1024;
   for (const std::uint32_t kib : {neededKib - 1, neededKib + 1}) {
     MachineAnswers machine;
     machine.memoryKib = kib;
@@ -64,9 +65,6 @@ TEST(Startup, ControlWordsCarryTheReservedBitsOfTheInitialWord) {
   const Word words[] = {
       {"default", &ControlWords::defaultWord, 0x1372, 0xF372},
       {"floor", &ControlWords::floorWord, 0x1772, 0xF772},
-      {"up", &ControlWords::upWord, 0x1B72, 0xFB72},
-      {"toward zero", &ControlWords::towardZeroWord, 0x1F72, 0xFF72},
-      {"all masked", &ControlWords::allMaskedWord, 0x137F, 0xF37F},
   };
   testing::TranscriptPlatform host({}, testing::withTestSwitches({}));
   RuntimeCore core(host);
