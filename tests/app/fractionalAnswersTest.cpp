@@ -41,7 +41,7 @@ struct Rational {
   Integer numerator = 0;
   Integer denominator = 1;
 
-  Rational(Integer n = 0, Integer d = 1) {  // NOLINT: integers convert
+  Rational(Integer n = 0, Integer d = 1) {  // not explicit: an integer is a rational
     if (d < 0) {
       n = -n;
       d = -d;
