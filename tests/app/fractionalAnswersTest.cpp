@@ -51,10 +51,12 @@ struct Rational {
     denominator = g == 0 ? 1 : d / g;
   }
   friend Rational operator+(Rational a, Rational b) {
-    return {a.numerator * b.denominator + b.numerator * a.denominator, a.denominator * b.denominator};
+    return {a.numerator * b.denominator + b.numerator * a.denominator,
+            a.denominator * b.denominator};
   }
   friend Rational operator-(Rational a, Rational b) {
-    return {a.numerator * b.denominator - b.numerator * a.denominator, a.denominator * b.denominator};
+    return {a.numerator * b.denominator - b.numerator * a.denominator,
+            a.denominator * b.denominator};
   }
   friend Rational operator*(Rational a, Rational b) {
     return {a.numerator * b.numerator, a.denominator * b.denominator};
@@ -90,7 +92,8 @@ Rational roundToBits(Rational x, int digits) {
   const Integer twiceRest = 2 * (n % d);
   if (twiceRest > d || (twiceRest == d && q % 2 == 1)) ++q;
   if (x.numerator < 0) q = -q;
-  return exponent >= 0 ? Rational(q * (Integer{1} << exponent)) : Rational(q, Integer{1} << -exponent);
+  return exponent >= 0 ? Rational(q * (Integer{1} << exponent))
+                       : Rational(q, Integer{1} << -exponent);
 }
 
 // The store into a SingleReal variable (every value here is a normal one).
@@ -216,8 +219,7 @@ std::vector<std::string> resultLines(const Conversion& c) {
   const Rational yearCount = single(floor((daysInPeriod * 4 + 3) / 1461));
   const Rational dayOfShiftedYear = single(daysInPeriod - floor(yearCount * 1461 / 4));
   const Rational shiftedMonthOut = single(floor((dayOfShiftedYear * 5 + 2) / 153));
-  const Rational dayOut =
-      single(dayOfShiftedYear - floor((shiftedMonthOut * 153 + 2) / 5) + 1);
+  const Rational dayOut = single(dayOfShiftedYear - floor((shiftedMonthOut * 153 + 2) / 5) + 1);
   const Rational monthOut = single(3 + shiftedMonthOut - floor(shiftedMonthOut / 10) * 12);
   const Rational astronomicalYearOut =
       single(100 * centuryCount + yearCount - 4800 + floor(shiftedMonthOut / 10));
@@ -260,10 +262,9 @@ std::string transcriptOf(const std::vector<Conversion>& session,
   for (std::size_t i = 0; i < session.size(); ++i) {
     const Conversion& c = session[i];
     if (i > 0) rows.push_back("");
-    rows.insert(rows.end(),
-                {testing::calendarQuestion + c.calendar, testing::dayQuestion + c.day,
-                 testing::monthQuestion + c.month, testing::yearQuestion + c.year,
-                 testing::eraQuestion + c.era, "", "", frame});
+    rows.insert(rows.end(), {testing::calendarQuestion + c.calendar, testing::dayQuestion + c.day,
+                             testing::monthQuestion + c.month, testing::yearQuestion + c.year,
+                             testing::eraQuestion + c.era, "", "", frame});
     rows.insert(rows.end(), results[i].begin(), results[i].end());
     rows.insert(rows.end(),
                 {frame, "", testing::againQuestion + (i + 1 < session.size() ? "Y" : "N")});

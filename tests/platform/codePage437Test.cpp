@@ -20,7 +20,8 @@ namespace {
 // The system's own character conversion (iconv), a source that shares
 // nothing with the program's table: `bytes` from one encoding to another, or
 // nothing where the system cannot convert them.
-std::optional<std::string> systemConversion(const char* to, const char* from, std::string_view bytes) {
+std::optional<std::string> systemConversion(const char* to, const char* from,
+                                            std::string_view bytes) {
 #if __has_include(<iconv.h>)
   const iconv_t converter = iconv_open(to, from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
