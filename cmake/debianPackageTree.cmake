@@ -1,7 +1,15 @@
-# Run by cpack on the staged tree of the package, before it is packed: a
-# Debian package's manual page is compressed (gzip -9n, so the bytes are the
-# same on every build), and its documentation has a changelog.
+# Run by cpack on the staged tree of the package, before it is packed, for
+# what a Debian package holds beyond the install rules: the program without
+# the compiler's notes (cpack's own strip keeps them), the manual page
+# compressed (gzip -9n, so the bytes are the same on every build), and a
+# changelog in its documentation.
 set(tree ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+
+execute_process(COMMAND ${CPACK_DAYCOUNT_STRIP} --remove-section=.comment --remove-section=.note
+  ${tree}/bin/daycount RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "strip failed on bin/daycount")
+endif()
 
 string(TIMESTAMP released "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${tree}/share/doc/daycount/changelog

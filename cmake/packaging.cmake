@@ -16,14 +16,18 @@ set(DAYCOUNT_MAN_PAGE ${PROJECT_SOURCE_DIR}/doc/daycount.1)
 
 # The package's maintainer, by default the contact of the program's closing
 # line, so that one place names both unless a packager says otherwise.
-file(STRINGS ${PROJECT_SOURCE_DIR}/app/contactSettings.h DAYCOUNT_CONTACT_LINES REGEX "contact(Address|Name) = ")
-string(REGEX REPLACE ".*contactAddress = \"([^\"]*)\".*" "\\1" DAYCOUNT_CONTACT_ADDRESS "${DAYCOUNT_CONTACT_LINES}")
-string(REGEX REPLACE ".*contactName = \"([^\"]*)\".*" "\\1" DAYCOUNT_CONTACT_NAME "${DAYCOUNT_CONTACT_LINES}")
-set(DAYCOUNT_PACKAGE_MAINTAINER "${DAYCOUNT_CONTACT_NAME} <${DAYCOUNT_CONTACT_ADDRESS}>" CACHE STRING
+file(READ ${PROJECT_SOURCE_DIR}/app/contactSettings.h DAYCOUNT_CONTACT_SETTINGS)
+foreach(part Address Name)
+  if(NOT DAYCOUNT_CONTACT_SETTINGS MATCHES "contact${part}[ \n]*=[ \n]*\"([^\"]+)\"")
+    message(FATAL_ERROR "app/contactSettings.h: no contact${part} = \"...\" found")
+  endif()
+  set(DAYCOUNT_CONTACT_${part} "${CMAKE_MATCH_1}")
+endforeach()
+set(DAYCOUNT_PACKAGE_MAINTAINER "${DAYCOUNT_CONTACT_Name} <${DAYCOUNT_CONTACT_Address}>" CACHE STRING
   "The package's maintainer, \"Name <address>\"")
 
 set(CPACK_PACKAGE_NAME daycount)
-set(CPACK_PACKAGE_VENDOR "${DAYCOUNT_CONTACT_NAME}")
+set(CPACK_PACKAGE_VENDOR "${DAYCOUNT_CONTACT_Name}")
 set(CPACK_PACKAGE_CONTACT "${DAYCOUNT_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert dates between the Julian and Gregorian calendars")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
@@ -55,6 +59,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianPackageTree.cmake)
+  set(CPACK_DAYCOUNT_STRIP ${CMAKE_STRIP})
 endif()
 
 include(CPack)
