@@ -36,7 +36,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "80 x 25 text screen, the texts and the line editor of a PC console program,\n"
   "drawn on the terminal. With its answers from a pipe or a file it writes a\n"
   "transcript of the screen to standard output instead.")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
