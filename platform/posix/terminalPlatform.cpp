@@ -60,6 +60,7 @@ TerminalPlatform::TerminalPlatform(const MachineAnswers& answers,
       screenFd_(screenFd),
       screen_(screenFd),
       standardOutput_(standardOutputFd),
+      standardOutputFd_(standardOutputFd),
       renderer_(size),
       input_(inputBlockBytes) {}
 
@@ -118,9 +119,17 @@ void TerminalPlatform::flushScreen() {
 }
 
 // Even a run that never waited for a key gets its screen drawn; a start-up
-// refusal, which wrote nothing there, leaves the terminal as it was.
+// refusal, which wrote nothing there, leaves the terminal as it was, but for
+// the line end after the refusal when it went to a terminal.
 void TerminalPlatform::giveBackScreen() {
-  if (!videoMemoryWritten()) return;
+  if (!videoMemoryWritten()) {
+    if (standardOutputLineOpen_) {
+      standardOutput_.append("\r\n");
+      standardOutput_.flush();
+      standardOutputLineOpen_ = false;
+    }
+    return;
+  }
   renderer_.release(screenImageOf(*this), screen_.buffer());
   screen_.flush();
 }
@@ -128,6 +137,7 @@ void TerminalPlatform::giveBackScreen() {
 void TerminalPlatform::writeStandardOutput(std::string_view text) {
   standardOutput_.append(text);
   standardOutput_.flush();
+  if (!text.empty() && ::isatty(standardOutputFd_)) standardOutputLineOpen_ = text.back() != '\n';
 }
 
 // ---- keys and signals ------------------------------------------------------

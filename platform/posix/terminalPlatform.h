@@ -9,8 +9,10 @@
 // ahead input (no TCSAFLUSH). Every change to the terminal and to signal
 // dispositions is entered in one undo path as it is made; the undo path runs
 // at restoreHandlers, and from the destructor on any other way out: the grid
-// stays on the screen, the scroll region is reset, the cursor is visible where
-// the program's cursor stood, and the terminal has its original mode back.
+// stays on the screen, the scroll region is reset, the cursor is visible in
+// the terminal's own shape where the program's cursor stood, the line is
+// ended unless it stands in column 1 (a refusal written to a terminal gets
+// its line end too), and the terminal has its original mode back.
 //
 // The screen's changes are gathered and leave in one write before the host
 // waits for a key and at the end. Signals, recorded by SignalRouting and acted
@@ -81,6 +83,8 @@ class TerminalPlatform final : public Host {
   int screenFd_;
   DescriptorWriter screen_;
   DescriptorWriter standardOutput_;
+  int standardOutputFd_;
+  bool standardOutputLineOpen_ = false;  // a refusal written to a terminal, no line end yet
   TerminalRenderer renderer_;
   KeyDecoder decoder_{KeyInput::terminal};
   SignalRouting signals_;

@@ -51,6 +51,7 @@ void TerminalRenderer::resize(TerminalSize terminal) {
 // Scrolls not yet sent were meant for a terminal that is no longer there.
 void TerminalRenderer::invalidate() {
   scrolls_.clear();
+  underlineAsked_ = false;
   regionSet_ = false;
   redrawPending_ = true;
 }
@@ -148,6 +149,13 @@ void TerminalRenderer::showCursor(bool shown, std::string& out) {
   cursorShown_ = shown;
 }
 
+// The PC's cursor shape 0607h, an underline, blinking as the adapter drew it.
+void TerminalRenderer::askForUnderline(std::string& out) {
+  if (underlineAsked_) return;
+  out += "\x1b[3 q";
+  underlineAsked_ = true;
+}
+
 void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
   if (screen.columns != gridColumns_ || screen.rows != gridRows_) {
     gridColumns_ = screen.columns;
@@ -169,17 +177,34 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
   const int row = screen.cursorRow;
   const int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
   const bool inView = row >= 1 && row <= viewRows && column <= viewColumns;
-  if (screen.cursorVisible && inView) moveTo(screen, row, column, out);
+  if (screen.cursorVisible && inView) {
+    moveTo(screen, row, column, out);
+    askForUnderline(out);
+  }
   showCursor(screen.cursorVisible && inView, out);
 }
 
 void TerminalRenderer::release(const ScreenImage& screen, std::string& out) {
   update(screen, out);
-  const int viewRows = std::min(gridRows_, terminal_.rows);
-  const int viewColumns = std::min(gridColumns_, terminal_.columns);
-  moveTo(screen, std::clamp(screen.cursorRow, 1, viewRows),
-         std::clamp(screen.cursorColumn, 1, viewColumns), out);
+  int row = std::clamp(screen.cursorRow, 1, gridRows_);
+  int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
+  const bool smaller = terminal_.rows < gridRows_ || terminal_.columns < gridColumns_;
+  if (smaller && (row > terminal_.rows || column > terminal_.columns)) {
+    row = terminal_.rows;
+    column = 1;
+  }
+  moveTo(screen, row, column, out);
+  // Below the cursor the terminal may still show rows it kept from before it
+  // shrank, which the grid no longer explains.
+  if (smaller) out += "\x1b[J";
   showCursor(true, out);
+  out += "\x1b[0 q";
+  underlineAsked_ = false;
+  // Whatever runs next starts on a row of its own.
+  if (column != 1) {
+    out += "\r\n";
+    cursorRow_ = cursorColumn_ = 0;
+  }
 }
 
 }  // namespace daycount::platform

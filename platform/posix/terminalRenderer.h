@@ -18,6 +18,14 @@
 //                  cursor), so between updates the terminal has no region
 //   CSI ? 25 h / l show or hide the cursor: shown exactly when the
 //                  program's cursor is visible and its cell is on the terminal
+//   CSI 3 SP q     a blinking underline cursor (the PC's shape 0607h): asked
+//                  for once the cursor shows, again after each resize or
+//                  release; terminals that cannot change the shape ignore it
+//   CSI 0 SP q     the terminal's own cursor shape back, at every release
+//   CSI J          at the release on a terminal smaller than the grid: erase
+//                  from the cursor to the end of the screen
+//   CR LF          at the release, when the cursor is not in column 1: the
+//                  line ended, so that what runs next starts on a row of its own
 // Cells are sent as their code page 437 glyphs in UTF-8 (codePage437.h), in
 // the terminal's default colours; no cell byte is ever sent as a control code.
 // A terminal smaller than the grid shows its top-left part.
@@ -49,8 +57,11 @@ class TerminalRenderer {
   void windowScrolled();
   // Brings the terminal to show `screen`: changed cells, then the cursor.
   void update(const ScreenImage& screen, std::string& out);
-  // The end (or a suspend): the last changes, then the cursor visible where
-  // the program's cursor stands.
+  // The end (or a suspend): the last changes, then the cursor visible, in the
+  // terminal's own shape, where the program's cursor stands (on a terminal
+  // smaller than the grid: there if it fits, else at the start of the last
+  // row, and the rest of the screen erased); a line end after it unless it
+  // stands in column 1.
   void release(const ScreenImage& screen, std::string& out);
 
  private:
@@ -58,6 +69,7 @@ class TerminalRenderer {
   void drawRow(const ScreenImage& screen, int row, int viewColumns, std::string& out);
   void moveTo(const ScreenImage& screen, int row, int column, std::string& out);
   void showCursor(bool shown, std::string& out);
+  void askForUnderline(std::string& out);
 
   TerminalSize terminal_;
   std::string scrolls_;  // the scrolls since the last update, for the terminal as it was
@@ -69,6 +81,7 @@ class TerminalRenderer {
   int cursorRow_ = 0;  // where the terminal's cursor stands; 0: not known
   int cursorColumn_ = 0;
   bool cursorShown_ = true;  // a terminal shows its cursor until told otherwise
+  bool underlineAsked_ = false;
 };
 
 }  // namespace daycount::platform

@@ -1,7 +1,8 @@
 // A tiny VT terminal for tests: exactly the sequences the terminal renderer
-// may send (cursor position, cursor back, clear, erase to the end of the row,
-// scroll region, cursor shown or hidden, LF, UTF-8 characters), with xterm's
-// behaviour; anything else, a control code above all, is a test failure.
+// may send (cursor position, cursor back, clear, erase to the end of the row
+// or of the screen, scroll region, cursor shown or hidden, the cursor's shape,
+// CR and LF, UTF-8 characters), with xterm's behaviour; anything else, a
+// control code above all, is a test failure.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ class VtScreen {
       } else if (b == '\n') {
         lineFeed();
         ++i;
+      } else if (b == '\r') {
+        wrapPending_ = false;
+        column_ = 1;
+        ++i;
       } else if (b < 0x20 || b == 0x7F) {
         ADD_FAILURE() << "control code " << int(b) << " sent to the terminal";
         ++i;
@@ -55,6 +60,8 @@ class VtScreen {
   int column() const { return column_; }
   bool cursorShown() const { return cursorShown_; }
   bool regionIsWholeScreen() const { return top_ == 1 && bottom_ == rows_; }
+  // DECSCUSR's number: 0 the terminal's own shape, 3 a blinking underline.
+  int cursorStyle() const { return cursorStyle_; }
 
   int scrolls = 0;       // scrolls of the region by LF on its bottom row
   int cellsWritten = 0;  // characters written
@@ -97,6 +104,13 @@ class VtScreen {
       ++clears;
     } else if (final == 'K' && parameters.empty()) {
       for (int c = column_; c <= columns_; ++c) cell(row_, c) = U' ';
+    } else if (final == 'J' && parameters.empty()) {
+      for (int c = column_; c <= columns_; ++c) cell(row_, c) = U' ';
+      for (int r = row_ + 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_; ++c) cell(r, c) = U' ';
+      }
+    } else if (final == 'q' && parameters.size() == 2 && parameters[1] == ' ') {
+      cursorStyle_ = parameters[0] - '0';
     } else if (final == 'r') {
       top_ = number(0, 1);
       bottom_ = number(1, rows_);
@@ -155,6 +169,7 @@ class VtScreen {
   int top_ = 1, bottom_ = 1;
   bool wrapPending_ = false;
   bool cursorShown_ = true;
+  int cursorStyle_ = 0;
 };
 
 }  // namespace daycount::testing
