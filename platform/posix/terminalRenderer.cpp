@@ -56,7 +56,11 @@ void TerminalRenderer::invalidate() {
   redrawPending_ = true;
 }
 
+// The terminal may hold what another program left (colours, a character
+// set, a scroll region, origin or insert mode, no wrap): put back the state
+// every later sequence assumes, then clear.
 void TerminalRenderer::redraw(std::string& out) {
+  out += "\x1b(B\x0f\x1b[m\x1b[4l\x1b[?6l\x1b[?7h\x1b[r";
   out += "\x1b[H\x1b[2J";
   std::fill(shown_.begin(), shown_.end(), blank);
   cursorRow_ = cursorColumn_ = 1;

@@ -9,6 +9,10 @@
 //                  cell that the cursor does not stand on, and for the cursor
 //   CSI n D        cursor back n columns (CSI D for one), where that is shorter:
 //                  the erase of a typed character
+//   ESC ( B SI CSI m CSI 4 l CSI ? 6 l CSI ? 7 h CSI r
+//                  before every draw from scratch: ASCII in G0 and G0 in use,
+//                  attributes reset, insert mode off, origin mode off,
+//                  autowrap on, no scroll region (whatever was left before)
 //   CSI H CSI 2 J  home and clear: the first draw and every redraw (after a
 //                  resize or a suspend), so the grid starts at the top-left
 //   CSI K          erase to the end of the row: a row whose rest became blank

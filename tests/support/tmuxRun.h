@@ -125,6 +125,9 @@ class TmuxRun {
   void type(const std::string& text) const { tmux("send-keys -l " + shellQuoted(text)); }
   void press(const std::string& key) const { tmux("send-keys " + key); }
 
+  // The pane's rows with their attributes and character sets as escape sequences.
+  std::string styled() const { return tmux("capture-pane -p -e"); }
+
   Pane pane() const {
     Pane pane;
     std::istringstream rows(tmux("capture-pane -p"));

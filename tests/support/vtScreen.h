@@ -1,8 +1,10 @@
 // A tiny VT terminal for tests: exactly the sequences the terminal renderer
 // may send (cursor position, cursor back, clear, erase to the end of the row
 // or of the screen, scroll region, cursor shown or hidden, the cursor's shape,
-// CR and LF, UTF-8 characters), with xterm's behaviour; anything else, a
-// control code above all, is a test failure.
+// CR and LF, UTF-8 characters, and the resets of the terminal's state: ASCII
+// in G0 and G0 in use, attributes, insert, origin and wrap modes), with
+// xterm's behaviour; anything else, a control code above all, is a test
+// failure.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,6 +44,8 @@ class VtScreen {
       } else if (b == '\n') {
         lineFeed();
         ++i;
+      } else if (b == 0x0F) {  // SI: the G0 character set in use
+        ++i;
       } else if (b == '\r') {
         wrapPending_ = false;
         column_ = 1;
@@ -69,6 +73,7 @@ class VtScreen {
 
  private:
   std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 < bytes.size() && bytes[i] == '(' && bytes[i + 1] == 'B') return i + 2;  // ASCII in G0
     if (i >= bytes.size() || bytes[i] != '[') {
       ADD_FAILURE() << "ESC without [";
       return i;
@@ -119,6 +124,9 @@ class VtScreen {
       row_ = column_ = 1;
     } else if ((final == 'h' || final == 'l') && parameters == "?25") {
       cursorShown_ = final == 'h';
+    } else if ((final == 'm' && parameters.empty()) || (final == 'l' && parameters == "4") ||
+               (final == 'l' && parameters == "?6") || (final == 'h' && parameters == "?7")) {
+      // the state every draw assumes: nothing to change here
     } else {
       ADD_FAILURE() << "unexpected sequence CSI " << parameters << final;
     }

@@ -113,7 +113,7 @@ TEST(TerminalRenderer, DrawsEveryByteAsItsGlyphAndNeverAControlCode) {
   }
   pc.cursorAt(25, 80, false);
   const std::string sent = pc.update();
-  EXPECT_EQ(sent.rfind("\x1b[H\x1b[2J", 0), 0u) << "the first draw clears the terminal";
+  EXPECT_LT(sent.find("\x1b[H\x1b[2J"), sent.find("THE")) << "the first draw clears the terminal";
   pc.expectTerminalShowsGrid("first draw");
   EXPECT_EQ(pc.update(), "") << "nothing changed, nothing sent";
 }

@@ -216,5 +216,48 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   EXPECT_EQ(run.file("after"), run.file("before"));
 }
 
+// What another program may leave in the terminal: attributes and the line-
+// drawing set in G0, that set in G1 shifted in, a scroll region with origin
+// mode, insert mode, no autowrap. Printed before the start and again while
+// the program is stopped, each changes nothing of what the screen shows,
+// attributes included, at the start and after SIGCONT.
+TEST(TerminalTmux, LeftoverTerminalStateChangesNothingShown) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const std::string calendarRow = std::string(calendarQuestion) + "J";
+  const auto answered = [&](TmuxRun& run) {
+    run.waitForRow(6, calendarQuestion);
+    run.type("J");
+    return run.waitForRow(6, calendarRow);
+  };
+  std::string expected;
+  Pane normal;
+  {
+    TmuxRun run;
+    normal = answered(run);
+    expected = run.styled();
+  }
+  const std::string leftovers[] = {"\x1b[1;5;7;31;42m\x1b(0", "\x1b)0\x0e", "\x1b[5;10r\x1b[?6h",
+                                   "\x1b[4h", "\x1b[?7l"};
+  for (const std::string& leftover : leftovers) {
+    SCOPED_TRACE(::testing::PrintToString(leftover));
+    TmuxRun run(leftover);
+    const Pane started = answered(run);
+    EXPECT_EQ(run.styled(), expected);
+    EXPECT_EQ(started.cursorRow, normal.cursorRow);
+    EXPECT_EQ(started.cursorColumn, normal.cursorColumn);
+
+    ASSERT_EQ(::kill(run.programPid(), SIGTSTP), 0);
+    run.waitForText("PANE-STOPPED");
+    run.letContinue();
+    const Pane continued = run.waitFor("the grid drawn again", [&](const Pane& p) {
+      return p.rows[5] == calendarRow && !p.shows("PANE-STOPPED");
+    });
+    EXPECT_EQ(run.styled(), expected) << "after SIGCONT";
+    EXPECT_EQ(continued.cursorColumn, normal.cursorColumn);
+    ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
+    run.waitForText("PANE-DONE");
+  }
+}
+
 }  // namespace
 }  // namespace daycount
