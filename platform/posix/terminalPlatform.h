@@ -15,7 +15,11 @@
 // its line end too), and the terminal has its original mode back.
 //
 // The screen's changes are gathered and leave in one write before the host
-// waits for a key and at the end. Signals, recorded by SignalRouting and acted
+// waits for a key and at the end. The terminal is written without blocking,
+// the wait for it to take more shared with the signals, so that a terminal
+// that stopped reading (a stalled connection) cannot keep a terminating
+// signal from ending the program; the terminal's mode is then given back
+// without waiting for the output to drain. Signals, recorded by SignalRouting and acted
 // on in the key wait:
 //   SIGWINCH  the terminal's new size; the grid is drawn whole again
 //   SIGTSTP   the terminal given back, the process stopped; on SIGCONT raw
@@ -72,6 +76,7 @@ class TerminalPlatform final : public Host {
   bool enterRawMode();
   void leaveRawMode();
   void flushScreen();
+  void sendScreen(bool ending);
   void giveBackScreen();
   void actOnSignals();
   void noteFatalSignals();
