@@ -17,6 +17,9 @@ constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // Ending on a signal, the last screen bytes get this long to leave before a
 // terminal that does not read them loses them.
 constexpr std::chrono::milliseconds endingGrace{200};
+// While keys keep coming faster than they are drawn (a paste), the screen is
+// drawn once a frame at least, not after every block of keys.
+constexpr std::chrono::milliseconds frameTime{16};
 
 termios rawModeOf(termios mode) {
   mode.c_iflag &=
@@ -128,6 +131,7 @@ void TerminalPlatform::windowScrolling() { renderer_.windowScrolled(); }
 void TerminalPlatform::flushScreen() {
   renderer_.update(screenImageOf(*this), screen_.buffer());
   sendScreen(false);
+  lastDraw_ = std::chrono::steady_clock::now();
 }
 
 // Waits for the terminal to take the screen's bytes, and for signals at the
@@ -191,9 +195,16 @@ std::optional<Key> TerminalPlatform::readKey() {
       decoder_.feed(input_[inputPosition_++]);
       continue;
     }
-    flushScreen();
+    if (!keysWaiting() || std::chrono::steady_clock::now() - lastDraw_ >= frameTime) {
+      flushScreen();
+    }
     if (fatalSignal_ == 0) waitForInput();
   }
+}
+
+bool TerminalPlatform::keysWaiting() const {
+  pollfd ready{terminalFd_, POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN);
 }
 
 void TerminalPlatform::waitForInput() {

@@ -15,7 +15,9 @@
 // its line end too), and the terminal has its original mode back.
 //
 // The screen's changes are gathered and leave in one write before the host
-// waits for a key and at the end. The terminal is written without blocking,
+// waits for a key and at the end; while further keys are already waiting (a
+// paste), only once a frame (16 ms), the terminal brought from what it
+// shows to the grid as it is by then. The terminal is written without blocking,
 // the wait for it to take more shared with the signals, so that a terminal
 // that stopped reading (a stalled connection) cannot keep a terminating
 // signal from ending the program; the terminal's mode is then given back
@@ -31,6 +33,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +85,7 @@ class TerminalPlatform final : public Host {
   void noteFatalSignals();
   void suspend();
   void waitForInput();
+  bool keysWaiting() const;
   void runUndoPath();
 
   int terminalFd_;
@@ -100,6 +104,7 @@ class TerminalPlatform final : public Host {
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;
   int fatalSignal_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_{};
 };
 
 }  // namespace daycount::platform

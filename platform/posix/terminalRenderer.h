@@ -17,7 +17,9 @@
 //                  resize or a suspend), so the grid starts at the top-left
 //   CSI K          erase to the end of the row: a row whose rest became blank
 //   CSI 1 ; b r    scroll region rows 1 to b = H - 1, then LF on row b: the
-//                  text window's scroll, one row up, row H untouched;
+//                  text window's scroll, one row up, row H untouched; one LF
+//                  for each scroll since the last update (none once they
+//                  are as many as the window's rows: its rows are all new);
 //   CSI r          the region reset before the update ends (it homes the
 //                  cursor), so between updates the terminal has no region
 //   CSI ? 25 h / l show or hide the cursor: shown exactly when the
@@ -70,13 +72,14 @@ class TerminalRenderer {
 
  private:
   void redraw(std::string& out);
+  void sendScrolls(std::string& out);
   void drawRow(const ScreenImage& screen, int row, int viewColumns, std::string& out);
   void moveTo(const ScreenImage& screen, int row, int column, std::string& out);
   void showCursor(bool shown, std::string& out);
   void askForUnderline(std::string& out);
 
   TerminalSize terminal_;
-  std::string scrolls_;  // the scrolls since the last update, for the terminal as it was
+  int pendingScrolls_ = 0;  // the window's scrolls since the last update
   int gridColumns_ = 0;
   int gridRows_ = 0;
   std::vector<std::uint8_t> shown_;  // the glyphByte the terminal shows of each grid cell

@@ -124,6 +124,12 @@ class TmuxRun {
   }
   void type(const std::string& text) const { tmux("send-keys -l " + shellQuoted(text)); }
   void press(const std::string& key) const { tmux("send-keys " + key); }
+  // `text` pasted at once, its line ends as Enter.
+  void paste(const std::string& text) const {
+    std::ofstream(directory_ + "/paste", std::ios::binary) << text;
+    tmux("load-buffer " + shellQuoted(directory_ + "/paste"));
+    tmux("paste-buffer");
+  }
 
   // The pane's rows with their attributes and character sets as escape sequences.
   std::string styled() const { return tmux("capture-pane -p -e"); }

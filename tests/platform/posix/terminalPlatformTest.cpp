@@ -197,17 +197,18 @@ TEST(TerminalPlatform, ResizeRedrawsAndAFatalSignalEndsTheKeys) {
   std::raise(SIGWINCH);  // the pseudo-terminal is no controlling terminal: no signal of its own
   terminal.type("2");
   EXPECT_EQ(host->readKey(), (Key{'2', 0}));
-  // The whole grid again after the resize, for the terminal's new width.
-  testing::VtScreen screen(50, 25);
-  screen.feed(terminal.drawnUntil("Day of the month", 2));
-  EXPECT_EQ(screen.clears, 2);
-  EXPECT_EQ(screen.at(2, 1), U'D');
 
   std::raise(SIGTERM);  // recorded, not obeyed: the run ends as at the end of input
   terminal.type("3");
   EXPECT_EQ(host->readKey(), std::nullopt);
   EXPECT_EQ(host->fatalSignal(), SIGTERM);
+  host->setCursorPosition(0, 2, 0);  // below the text, as the program leaves it
   host->restoreHandlers();
+  // The whole grid again after the resize, for the terminal's new width.
+  testing::VtScreen screen(50, 25);
+  screen.feed(terminal.drawnUntil("Day of the month", 2));
+  EXPECT_EQ(screen.clears, 2);
+  EXPECT_EQ(screen.at(2, 1), U'D');
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);

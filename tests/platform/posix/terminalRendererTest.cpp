@@ -141,6 +141,16 @@ TEST(TerminalRenderer, WindowScrollIsOneScrollOfTheRegion) {
   pc.update();
   pc.expectTerminalShowsGrid("after five scrolls");
   EXPECT_EQ(pc.vt.scrolls, 6);
+
+  // More than the window has rows (keys came faster than the terminal was
+  // drawn): no line feeds, only what differs from what the terminal shows.
+  for (int i = 0; i < 60; ++i) {
+    pc.scroll();
+    pc.write(24, 1, i % 2 == 0 ? "row 24" : "row 23");
+  }
+  pc.update();
+  pc.expectTerminalShowsGrid("after sixty scrolls");
+  EXPECT_EQ(pc.vt.scrolls, 6);
 }
 
 TEST(TerminalRenderer, OneChangedCellCostsAHandfulOfBytes) {

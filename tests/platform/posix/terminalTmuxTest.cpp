@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/questionTexts.h"
+#include "tests/support/runBinary.h"
 #include "tests/support/tmuxRun.h"
 
 namespace daycount {
@@ -214,6 +216,34 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n");
   EXPECT_EQ(run.file("after"), run.file("before"));
+}
+
+// Keys pasted far faster than the terminal is drawn: the screen after the
+// burst is the one the same answers leave in pipe mode.
+TEST(TerminalTmux, PastedConversionsEndOnTheSameScreen) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  std::string answers;
+  for (int i = 1; i <= 400; ++i) {
+    answers += std::string(i % 2 ? "J" : "g") + "\n" + std::to_string(1 + i % 28) + "\n" +
+               std::to_string(1 + i % 12) + "\n" + std::to_string(i * 11) + "\n" +
+               (i % 3 ? "AD" : "bc") + "\n" + (i < 400 ? "Y" : "N") + "\n";
+  }
+  const BinaryRun piped = runBinary({}, answers);
+  std::vector<std::string> transcript;
+  std::istringstream lines(piped.standardOutput);
+  for (std::string line; std::getline(lines, line);) transcript.push_back(line);
+
+  TmuxRun run;
+  run.waitForRow(6, calendarQuestion);
+  run.paste(answers);
+  const Pane ended = run.waitForText("PANE-DONE");
+  int shown = 0;  // the program's rows: those above the shell's
+  while (shown < 25 && ended.rows[shown].find("PANE-DONE") == std::string::npos) ++shown;
+  ASSERT_LE(static_cast<std::size_t>(shown), transcript.size());
+  const std::vector<std::string> expected(transcript.end() - shown, transcript.end());
+  const std::vector<std::string> rows(ended.rows.begin(), ended.rows.begin() + shown);
+  EXPECT_EQ(rows, expected) << ended.text();
+  EXPECT_EQ(expected.back().rfind("Please send any suggestions", 0), 0u);
 }
 
 // What another program may leave in the terminal: attributes and the line-
