@@ -150,8 +150,8 @@ void TerminalPlatform::sendScreen(bool ending) {
         screen_.discard();
         return;
       }
-      timeout = static_cast<int>(
-          std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
+      timeout =
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
     }
     pollfd ready[2] = {{screenFd_, POLLOUT, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
     if (::poll(ready, 2, timeout) > 0 && (ready[1].revents & POLLIN)) {

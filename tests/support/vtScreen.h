@@ -73,7 +73,9 @@ class VtScreen {
 
  private:
   std::size_t escape(std::string_view bytes, std::size_t i) {
-    if (i + 1 < bytes.size() && bytes[i] == '(' && bytes[i + 1] == 'B') return i + 2;  // ASCII in G0
+    if (i + 1 < bytes.size() && bytes[i] == '(' && bytes[i + 1] == 'B') {
+      return i + 2;  // ASCII in G0
+    }
     if (i >= bytes.size() || bytes[i] != '[') {
       ADD_FAILURE() << "ESC without [";
       return i;

@@ -275,10 +275,11 @@ TEST(TerminalRenderer, ReleaseEndsTheLineAndGivesTheCursorShapeBack) {
       std::u32string shown, expected;
       for (int column = 1; column <= viewColumns; ++column) {
         shown += pc.vt.at(row, column);
-        const bool erased = c.erasedRow != 0 && (row > c.erasedRow || (row == c.erasedRow &&
-                                                                       column >= c.erasedColumn));
+        const bool erased = c.erasedRow != 0 &&
+                            (row > c.erasedRow || (row == c.erasedRow && column >= c.erasedColumn));
         const int gridRow = row + c.scrolls;
-        expected += erased || gridRow > 25 ? U' ' : glyphCharacter(pc.cellCharacter(gridRow, column));
+        expected +=
+            erased || gridRow > 25 ? U' ' : glyphCharacter(pc.cellCharacter(gridRow, column));
       }
       EXPECT_EQ(shown, expected) << "row " << row;
     }

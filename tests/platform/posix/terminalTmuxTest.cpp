@@ -131,11 +131,11 @@ TEST(TerminalTmux, EveryEndLeavesTheShellARowOfItsOwnAndTheCursorShapeBack) {
     int shellRow;                      // where the shell's next output starts (from 1)
     std::string rowAbove;              // how the row above it starts
   };
+  const std::string calendarRow = std::string(calendarQuestion) + "J";
   const Case cases[] = {
       {"normal end", "", {"1", "1", "2000", "AD", "N"}, 0, 23, "Please send any suggestions"},
       {"run-time error", "", {"1E100"}, 0, 10, "Error 6 at pgm-ctr: "},
-      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7,
-       (calendarQuestion + std::string("J")).substr(0, 60)},
+      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7, calendarRow.substr(0, 60)},
       {"SIGTERM", "", {}, SIGTERM, 8, std::string(dayQuestion) + "2"},
   };
   for (const Case& c : cases) {
