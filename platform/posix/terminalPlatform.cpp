@@ -173,6 +173,7 @@ void TerminalPlatform::giveBackScreen() {
     }
     return;
   }
+  takeResize();  // the end comes for the terminal's size as it is now
   renderer_.release(screenImageOf(*this), screen_.buffer());
   sendScreen(true);
 }
@@ -245,6 +246,10 @@ void TerminalPlatform::actOnSignals() {
     enterRawMode();
     renderer_.invalidate();
   }
+  takeResize();
+}
+
+void TerminalPlatform::takeResize() {
   if (signals_.take(SIGWINCH)) {
     if (const auto size = terminalSizeOf(terminalFd_)) renderer_.resize(*size);
   }

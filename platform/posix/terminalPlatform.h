@@ -83,6 +83,7 @@ class TerminalPlatform final : public Host {
   void giveBackScreen();
   void actOnSignals();
   void noteFatalSignals();
+  void takeResize();
   void suspend();
   void waitForInput();
   bool keysWaiting() const;

@@ -147,7 +147,9 @@ TEST(TerminalTmux, EveryEndLeavesTheShellARowOfItsOwnAndTheCursorShapeBack) {
     run.waitForRow(7, dayQuestion);
     if (!c.shrunk.empty()) {
       run.tmux("resize-window " + c.shrunk);
-      run.waitFor("the pane shrunk", [](const Pane& p) { return p.rows[7].empty(); });
+      run.waitFor("the pane shrunk", [&](const Pane&) {
+        return run.tmux("display -p '#{pane_width}x#{pane_height}'") == "60x7\n";
+      });
     }
     for (const std::string& answer : c.answers) {
       run.type(answer);
