@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -116,7 +117,8 @@ class TmuxRun {
   }
   ~TmuxRun() {
     tmux("kill-server");
-    std::system(("rm -rf " + shellQuoted(directory_)).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
   }
 
   std::string tmux(const std::string& arguments) const {
