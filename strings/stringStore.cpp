@@ -125,7 +125,8 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
 
 void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
   if (cells_.firstArena != 0) {
-    const std::uint16_t offset = StringArena(memory_, cells_.firstArena, sizes_).takeFirstFit(blockSize);
+    const std::uint16_t offset =
+        StringArena(memory_, cells_.firstArena, sizes_).takeFirstFit(blockSize);
     if (offset != 0) {
       placed = {cells_.firstArena, offset};
       return;
@@ -231,9 +232,9 @@ void StringStore::releaseString(StringHandle handle) {
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
+  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
   const bool onChain =
-      (held.arena == cells_.firstArena && held.arena != 0) ||
-      walkArenas([&held](const StringArena&, std::uint16_t at) { return at == held.arena; }).stopped;
+      (held.arena == cells_.firstArena && held.arena != 0) || walkArenas(isHeld).stopped;
   if (!onChain) memory_.damaged();
   StringArena arena(memory_, held.arena, sizes_);
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);

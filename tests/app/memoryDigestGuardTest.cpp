@@ -168,8 +168,8 @@ const std::vector<Session>& sessions() {
        52, 0xB454D027639A73B4, 0xECEFD107432ADC96,
        "Please send any suggestions to: daycount@example.org (daycount maintainers)"},
       {"rejected",
-       "Julian\n\n J\nJ \nJ\n0\n32\nabc\n-0\n5\n13\n0\n7\n4801\n0\n1582\nA.D.\nxx\n\nad\nyes\n",
-       3, 640, 65, 0xA8069570B2DEF1D2, 0x985E760AA5DABDD1,
+       "Julian\n\n J\nJ \nJ\n0\n32\nabc\n-0\n5\n13\n0\n7\n4801\n0\n1582\nA.D.\nxx\n\nad\nyes\n", 3,
+       640, 65, 0xA8069570B2DEF1D2, 0x985E760AA5DABDD1,
        "Please send any suggestions to: daycount@example.org (daycount maintainers)"},
       {"long answers",
        repeated("G", 300) + "\nG\n" + repeated("0", 120) + "12\n" + repeated(" ", 70) + "5\n" +
@@ -184,13 +184,12 @@ const std::vector<Session>& sessions() {
        "Please send any suggestions to: daycount@example.org (daycount maintainers)"},
       {"fatal day", "J\n1E100\n", 3, 640, 8, 0xCC933D79CCF41462, 0x33C80F4A9CC6B279,
        "Error 6 at pgm-ctr: 172"},
-      {"fatal year", "G\n2\n3\n1\nAD\nY\nJ\n1\n1\n4E38\n", 3, 640, 24,
-       0xFB8E4466107802E6, 0xE6D7C49C203D750E,
-       "Error 6 at pgm-ctr: 230"},
-      {"40 columns", "J\n1\n1\n2000\nAD\ny\n" + repeated("x", 100) + "\nG\n29\n2\n1900\nBC\nY\n" +
-                         manyConversions(3),
-       1, 640, 179, 0xC6151786EB932983, 0xB37DE4AF0810B587,
-       "@example.org (daycount maintainers)"},
+      {"fatal year", "G\n2\n3\n1\nAD\nY\nJ\n1\n1\n4E38\n", 3, 640, 24, 0xFB8E4466107802E6,
+       0xE6D7C49C203D750E, "Error 6 at pgm-ctr: 230"},
+      {"40 columns",
+       "J\n1\n1\n2000\nAD\ny\n" + repeated("x", 100) + "\nG\n29\n2\n1900\nBC\nY\n" +
+           manyConversions(3),
+       1, 640, 179, 0xC6151786EB932983, 0xB37DE4AF0810B587, "@example.org (daycount maintainers)"},
       {"small memory", manyConversions(40), 3, 61, 664, 0x7C869180C248C2B5, 0x3C99B9F5F166FBFF,
        "Please send any suggestions to: daycount@example.org (daycount maintainers)"},
   };
