@@ -18,20 +18,20 @@ constexpr std::uint16_t faultFlags =
 RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
   if (flags & ArithmeticFlag::invalid) {
     switch (kind) {
-      case InstructionKind::integerStore: return 6;
-      case InstructionKind::loadStore: return 5;
-      case InstructionKind::division: return 11;
-      case InstructionKind::arithmetic: return 5;
+      case InstructionKind::integerStore: return overflowError;
+      case InstructionKind::loadStore: return invalidOperationError;
+      case InstructionKind::division: return divisionByZeroError;
+      case InstructionKind::arithmetic: return invalidOperationError;
     }
   }
-  if (flags & ArithmeticFlag::zeroDivide) return 11;
-  return 6;
+  if (flags & ArithmeticFlag::zeroDivide) return divisionByZeroError;
+  return overflowError;
 }
 
 // ---- ordinary values ----------------------------------------------------------
 
 constexpr int bias = extendedExponentBias;
-constexpr std::uint64_t integerBit = 0x8000000000000000;
+constexpr std::uint64_t integerBit = extendedIntegerBit;
 
 // Magnitudes below 2^4096: sums and products of two stay below 2^8194, far
 // inside the range (2^16384), and nonzero ones above 2^-8194, far above the
@@ -85,7 +85,7 @@ ExtendedReal extendedOfInteger(std::int64_t value) {
     const int shift = std::countl_zero(magnitude);
     result.significand = magnitude << shift;
     result.signExponent =
-        static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (bias + 63 - shift));
+        static_cast<std::uint16_t>((value < 0 ? extendedSignBit : 0) | (bias + 63 - shift));
   }
   return result;
 }
@@ -95,7 +95,8 @@ ExtendedReal extendedOfInteger(std::int64_t value) {
 // operands' signs combined), is the same in every mode.
 ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
   ExtendedReal zero;
-  zero.signExponent = static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & 0x8000);
+  zero.signExponent =
+      static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & extendedSignBit);
   return zero;
 }
 
@@ -103,8 +104,8 @@ ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
 // Integers below 10^18 (< 2^60) are what the packed decimal store holds.
-constexpr std::uint64_t packedLimit = 1000000000000000000;
 constexpr int packedLargestExponent = bias + 59;
+static_assert(packedDecimalLimit < std::uint64_t{1} << 60);
 
 // The zero or normal binary32 value that holds x exactly, if there is one:
 // its exponent within the binary32 normal range, no significand bit below
@@ -173,11 +174,8 @@ RealOrder ordinaryOrder(ExtendedReal a, ExtendedReal b) {
 
 void ArithmeticUnit::prepareControlWords(std::uint16_t reservedBits) {
   ControlWords& words = work_.controlWords;
-  words.defaultWord = 0x1332 | reservedBits;
-  words.floorWord = 0x1732 | reservedBits;
-  words.upWord = 0x1B32 | reservedBits;
-  words.towardZeroWord = 0x1F32 | reservedBits;
-  words.allMaskedWord = 0x133F | reservedBits;
+  words.defaultWord = programControlWord(ControlWordField::roundNearest, reservedBits);
+  words.floorWord = programControlWord(ControlWordField::roundDown, reservedBits);
 }
 
 void ArithmeticUnit::resetArithmetic() {
@@ -191,7 +189,7 @@ void ArithmeticUnit::readFaults(InstructionKind kind) {
   faultFlagsClear_ = raised == 0;
   const std::uint16_t unmasked = raised & ~model_.controlWord();
   if (unmasked == 0) return;
-  if (work_.pendingArithmeticError == 0) work_.pendingArithmeticError = faultCode(unmasked, kind);
+  if (work_.pendingArithmeticError == noRuntimeError) work_.pendingArithmeticError = faultCode(unmasked, kind);
   resetArithmetic();
 }
 
@@ -320,7 +318,7 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
   if (ordinary(a) && integral(a) && a.biasedExponent() <= packedLargestExponent) {
     const std::uint64_t digits =
         isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
-    if (digits < packedLimit) {
+    if (digits < packedDecimalLimit) {
       noteFaults(InstructionKind::loadStore, true);
       return packedOfInteger(digits, a.negative());
     }
@@ -335,7 +333,7 @@ RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
 }
 
 void ArithmeticUnit::checkArithmetic() {
-  if (work_.pendingArithmeticError != 0) errors_.raiseError(0);
+  if (work_.pendingArithmeticError != noRuntimeError) errors_.raiseError(pendingArithmeticFault);
 }
 
 }  // namespace daycount

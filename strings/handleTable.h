@@ -23,7 +23,7 @@ struct HandleEntry {
 class HandleTable {
  public:
   HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * storeFormat::paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
 
   // Every entry free, linked in ascending order; a table from handle 0 (the
   // first) holds entry 0 back, all zero, for the empty string.

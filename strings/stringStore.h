@@ -83,20 +83,15 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/buildSettings.h"
 #include "strings/storeMemory.h"
 
 namespace daycount {
 
 using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
-inline constexpr RuntimeErrorCode poolExhaustedError = 7;
-inline constexpr RuntimeErrorCode noHandleLeftError = 14;
-inline constexpr RuntimeErrorCode stringTooLongError = 15;
-
 // Byte offsets and tag values of the pictures above.
 namespace storeFormat {
-inline constexpr std::uint32_t paragraphBytes = 16;
-
 inline constexpr std::uint16_t tableOwner = 0;
 inline constexpr std::uint16_t tableNext = 2;
 inline constexpr std::uint16_t tableReserved = 4;  // three words
@@ -160,14 +155,13 @@ struct StoreSizes {
     const auto table = static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
                                                   entries * storeFormat::entryBytes);
     return {arenaBytes,
-            static_cast<std::uint16_t>(arenaBytes / storeFormat::paragraphBytes),
+            static_cast<std::uint16_t>(arenaBytes / paragraphBytes),
             entries,
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes -
                                        storeFormat::blockOverhead),
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes),
             table,
-            static_cast<std::uint16_t>((table + storeFormat::paragraphBytes - 1) /
-                                       storeFormat::paragraphBytes)};
+            static_cast<std::uint16_t>(paragraphsFor(table))};
   }
 };
 inline constexpr std::uint16_t smallestArenaBytes = 256;
@@ -236,7 +230,7 @@ class StringStore {
   struct PlacedHandle {
     StringHandle handle;
     std::uint16_t table;
-    RuntimeErrorCode refusal;  // 14 or 7 when no handle could be had
+    RuntimeErrorCode refusal;  // noHandleLeftError or poolExhaustedError when none could be had
   };
   // Out-parameters rather than small records returned: GCC puts such a
   // record together in memory field by field and reads it back whole.
