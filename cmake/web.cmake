@@ -85,13 +85,15 @@ function(daycount_web_targets)
   # host's files as they are (the fuzz corpus, ...), memory as they need, the
   # exit status passed on. The WebAssembly is compiled in one go: the
   # asynchronous path would fetch() the file, which node 20 has but cannot
-  # use on a plain path.
+  # use on a plain path. The link does not optimise again (-O0) what the
+  # compiler already optimised: that step took most of each test's build
+  # time and gains a test nothing.
   get_property(targets DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "daycount")
       target_link_options(${target} PRIVATE
-        -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+        -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -O0)
     endif()
   endforeach()
 
@@ -106,5 +108,14 @@ function(daycount_web_targets)
     DEPENDS daycount ${template} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/webPage.cmake
     COMMENT "The page: daycount.html")
   add_custom_target(daycountPage ALL DEPENDS ${page})
+
+  # The browser test: the page in headless Chromium, driven by puppeteer-core
+  # (npm ci --prefix tests/web). It reports itself skipped (77) where
+  # Chromium or the npm packages are missing.
+  if(BUILD_TESTING AND DAYCOUNT_NODE)
+    add_test(NAME pageBrowserTest
+      COMMAND ${DAYCOUNT_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/pageTest.mjs ${page})
+    set_tests_properties(pageBrowserTest PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} CALL daycount_web_targets)

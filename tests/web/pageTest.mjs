@@ -7,9 +7,20 @@
 //   node tests/web/pageTest.mjs build-web/daycount.html
 //
 // Exit status 0 when every case passed, 1 when one failed, 77 (skipped) when
-// no Chromium is installed (apt-get install chromium; DAYCOUNT_CHROMIUM names another).
+// no Chromium is installed (apt-get install chromium; DAYCOUNT_CHROMIUM names
+// another) or puppeteer-core is not.
 import assert from "node:assert/strict";
-import { findChromium, startBrowser, lonePageCopy, openPage, pageState, waitFor, lastLine } from "./browserSession.mjs";
+
+// puppeteer-core comes from `npm ci --prefix tests/web`.
+let session;
+try {
+  session = await import("./browserSession.mjs");
+} catch (error) {
+  if (error.code !== "ERR_MODULE_NOT_FOUND") throw error;
+  console.log("SKIPPED: puppeteer-core is not installed (npm ci --prefix tests/web)");
+  process.exit(77);
+}
+const { findChromium, startBrowser, lonePageCopy, openPage, waitFor, lastLine } = session;
 
 const builtPage = process.argv[2] || "build-web/daycount.html";
 const chromium = findChromium();
@@ -337,13 +348,13 @@ const cases = [
 
 // ---- running them ---------------------------------------------------------
 const copy = lonePageCopy(builtPage);
-const session = await startBrowser(chromium);
+const browser = await startBrowser(chromium);
 let failed = 0;
 try {
   for (const testCase of cases) {
     const opened = [];
     const openAnother = async (query) => {
-      const one = await openPage(session.browser, copy.url, query);
+      const one = await openPage(browser.browser, copy.url, query);
       opened.push(one);
       return one.tab;
     };
@@ -361,7 +372,7 @@ try {
     }
   }
 } finally {
-  await session.close();
+  await browser.close();
   copy.remove();
 }
 console.log(failed === 0 ? `all ${cases.length} cases passed` : `${failed} of ${cases.length} cases failed`);
