@@ -270,6 +270,42 @@ const cases = [
     },
   },
   {
+    name: "a key changes only its row; a click on the screen gives the keys back; the grid fits a phone",
+    async run(tab) {
+      await waitFor(tab, (s) => lastLine(s) === firstQuestion, "the first question");
+      const changedRows = async (typing) => {
+        await tab.evaluate(() => {
+          window.changedRows = new Set();
+          window.rowWatch = new MutationObserver((records) => {
+            for (const record of records) window.changedRows.add(record.target);
+          });
+          window.rowWatch.observe(document.getElementById("screen"),
+                                  { subtree: true, childList: true, characterData: true });
+        });
+        await typing();
+        await waitFor(tab, (s) => lastLine(s).endsWith("? J"), "the typed J");
+        return tab.evaluate(() => {
+          window.rowWatch.disconnect();
+          return [...window.changedRows].map((node) => node.nodeType);
+        });
+      };
+      assert.deepEqual(await changedRows(() => tab.keyboard.press("J")), [3]);
+      await tab.keyboard.press("Backspace");
+      await waitFor(tab, (s) => lastLine(s) === firstQuestion, "the J erased");
+      // Focus elsewhere: inserted text goes nowhere until the screen is clicked.
+      await tab.evaluate(() => document.getElementById("keyboard").blur());
+      await tab.click("#screen");
+      await tab.keyboard.sendCharacter("J");
+      await waitFor(tab, (s) => lastLine(s).endsWith("? J"), "the J typed after the click");
+      await tab.setViewport({ width: 360, height: 640 });
+      // The page fits its font again on the resize that follows.
+      await tab.waitForFunction(() => {
+        const box = document.getElementById("screen").getBoundingClientRect();
+        return box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+      }, { timeout: 5000 });
+    },
+  },
+  {
     name: "run again: the button starts a new run",
     async run(tab) {
       await paste(tab, conversionAnswers.join("\n") + "\n");
