@@ -5,11 +5,14 @@
 //     the screen, and to the next frame drawn after it (median of RUNS loads);
 //   - the time from a key-down event to the screen holding the typed
 //     character, and to the next frame after it (median and 95th percentile
-//     of KEYS keys, typed one at a time, each once the last one showed).
+//     of KEYS keys, typed one at a time, each once the last one showed),
+//     beside the same for a floor page that only adds each key to a text node.
 //
 //   npm ci --prefix tests/web
 //   node bench/pageTimings.mjs [build-web/daycount.html] [RUNS] [KEYS]
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
 import {
   findChromium, startBrowser, lonePageCopy, openPage, waitFor, lastLine,
@@ -57,6 +60,31 @@ function percentile(values, p) {
 }
 const ms = (value) => `${value.toFixed(1)} ms`;
 
+const floorPage = `<!DOCTYPE html><meta charset="utf-8"><pre id="screen"></pre><script>
+const row = document.getElementById("screen").appendChild(document.createTextNode(""));
+addEventListener("keydown", (event) => {
+  if (event.key === "Escape") row.data = "";
+  else if (event.key.length === 1) row.data += event.key;
+});
+</script>`;
+
+// KEYS digits typed one at a time, each once the last one showed; every 60, an
+// Esc (a key shown too, and counted) and a wait for `erased` (a function run in the page).
+async function keyTimes(tab, erased) {
+  for (let i = 0; i < keys; ++i) {
+    if (i > 0 && i % 60 === 0) {
+      await tab.keyboard.press("Escape");
+      await tab.waitForFunction(erased, {}, firstQuestion);
+    }
+    const before = await tab.evaluate(() => window.daycountMarks.keys.length);
+    await tab.keyboard.press(String(i % 10));
+    await tab.waitForFunction((n) => window.daycountMarks.keys.length > n &&
+                              window.daycountMarks.keys[n].frameMs !== null, {}, before);
+  }
+  const typed = await tab.evaluate(() => window.daycountMarks.keys);
+  return { shown: typed.map((k) => k.shownMs), framed: typed.map((k) => k.frameMs) };
+}
+
 const chromium = findChromium();
 if (!chromium) {
   console.log("no Chromium found (apt-get install chromium, or set DAYCOUNT_CHROMIUM)");
@@ -67,6 +95,7 @@ const bytes = readFileSync(builtPage);
 console.log(`page size: ${bytes.length} bytes raw, ${gzipSync(bytes, { level: 9 }).length} bytes gzipped`);
 
 const copy = lonePageCopy(builtPage);
+const floorPath = join(dirname(new URL(copy.url).pathname), "floor.html");
 const browser = await startBrowser(chromium);
 try {
   const toQuestion = [];
@@ -89,29 +118,32 @@ try {
   console.log(`opening to the first question (median of ${runs}): ${ms(median(toQuestion))} on the screen, ` +
               `${ms(median(toQuestionFrame))} to the next frame`);
 
-  const { tab, problems } = await openPage(browser.browser, copy.url);
-  await tab.evaluate(instrument, firstQuestion);
-  await waitFor(tab, (s) => lastLine(s) === firstQuestion, "the first question");
-  for (let i = 0; i < keys; ++i) {
-    // 60 characters fit on the question's row and the next; then Esc erases them.
-    if (i > 0 && i % 60 === 0) {
-      await tab.keyboard.press("Escape");
-      await waitFor(tab, (s) => lastLine(s) === firstQuestion, "the answer erased");
-    }
-    const before = await tab.evaluate(() => window.daycountMarks.keys.length);
-    await tab.keyboard.press(String(i % 10));
-    await tab.waitForFunction((n) => window.daycountMarks.keys.length > n &&
-                              window.daycountMarks.keys[n].frameMs !== null, {}, before);
+  const page = await openPage(browser.browser, copy.url);
+  await page.tab.evaluate(instrument, firstQuestion);
+  await waitFor(page.tab, (s) => lastLine(s) === firstQuestion, "the first question");
+  const daycount = await keyTimes(page.tab, (question) => {
+    const rows = document.getElementById("screen").textContent.split("\n").map((row) => row.trimEnd());
+    return rows.filter((row) => row !== "").pop() === question;
+  });
+  if (page.problems.length > 0) console.log(`problems: ${page.problems.join("; ")}`);
+  await page.tab.close();
+
+  // The floor beside it: a page whose key-down handler only adds the key to a text node.
+  writeFileSync(floorPath, floorPage);
+  const floorTab = await browser.browser.newPage();
+  await floorTab.evaluateOnNewDocument(instrument, firstQuestion);
+  await floorTab.goto(pathToFileURL(floorPath).href);
+  const floor = await keyTimes(floorTab, () => document.getElementById("screen").textContent === "");
+  await floorTab.close();
+
+  for (const [name, times] of [["daycount", daycount], ["floor", floor]]) {
+    console.log(`${name}: key-down to the screen (${times.shown.length} keys): median ` +
+                `${ms(median(times.shown))}, 95th percentile ${ms(percentile(times.shown, 95))}; ` +
+                `to the next frame: median ${ms(median(times.framed))}, 95th percentile ` +
+                `${ms(percentile(times.framed, 95))}`);
   }
-  const typed = await tab.evaluate(() => window.daycountMarks.keys);
-  // The Esc presses are keys shown too, and counted.
-  const shown = typed.map((k) => k.shownMs);
-  const framed = typed.map((k) => k.frameMs);
-  console.log(`key-down to the screen (${typed.length} keys): median ${ms(median(shown))}, ` +
-              `95th percentile ${ms(percentile(shown, 95))}; to the next frame: median ` +
-              `${ms(median(framed))}, 95th percentile ${ms(percentile(framed, 95))}`);
-  if (problems.length > 0) console.log(`problems: ${problems.join("; ")}`);
-  await tab.close();
+  console.log(`daycount / floor, medians: ${(median(daycount.shown) / median(floor.shown)).toFixed(2)} ` +
+              `to the screen, ${(median(daycount.framed) / median(floor.framed)).toFixed(2)} to the next frame`);
 } finally {
   await browser.close();
   copy.remove();

@@ -243,11 +243,13 @@ const cases = [
     },
   },
   {
-    name: "environment entries from the address (?87=N&CGASNOWCHK=Y)",
+    name: "environment entries from the address (?87=N&CGASNOWCHK=Y, ?87=Y&HERC=N&VGA=Y)",
     query: "?87=N&CGASNOWCHK=Y",
-    async run(tab) {
-      await paste(tab, conversionAnswers.join("\n") + "\n");
-      assertScreenEnds(await waitFor(tab, ended, "the end"), conversion, "settings");
+    async run(tab, openAnother) {
+      for (const t of [tab, await openAnother("?87=Y&HERC=N&VGA=Y")]) {
+        await paste(t, conversionAnswers.join("\n") + "\n");
+        assertScreenEnds(await waitFor(t, ended, "the end"), conversion, "settings");
+      }
     },
   },
   {
