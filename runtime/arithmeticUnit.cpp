@@ -124,9 +124,8 @@ std::optional<SingleReal> exactSingle(ExtendedReal x) {
 }
 
 // An integer below 10^18 as the packed decimal store gives it: two digits a
-// byte, least significant first, the sign in bit 7 of byte 9. Put together
-// in two words and stored as such: the record is returned in registers, and
-// read back from byte stores it would wait on each of them.
+// byte, least significant first, the sign in bit 7 of byte 9; put together
+// as bytes 0 to 7 and bytes 8 and 9.
 PackedDecimal packedOfInteger(std::uint64_t digits, bool negative) {
   const auto pairOf = [](std::uint64_t below100) {
     return static_cast<std::uint8_t>(below100 % 10 | (below100 / 10) << 4);

@@ -27,9 +27,7 @@ static_assert(std::numeric_limits<SingleReal>::is_iec559 && sizeof(SingleReal) =
 struct ExtendedReal {
   std::uint64_t significand = 0;   // bit 63 is the explicit integer bit
   std::uint16_t signExponent = 0;  // bit 15 sign, bits 0-14 biased exponent
-  // Always zero. Spelled out so that a copy moves the second eight bytes as
-  // one word: copied as two bytes and then passed on in a register as eight,
-  // it would wait on a store that cannot be forwarded.
+  // Always zero: the value is 16 bytes with no padding.
   std::uint16_t unusedWord = 0;
   std::uint32_t unusedDoubleWord = 0;
 

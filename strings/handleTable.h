@@ -49,9 +49,7 @@ class HandleTable {
     setWord(storeFormat::tableFreeHead, word(at + storeFormat::entryArena));
     return handle;
   }
-  // The entry functions are inline: a HandleEntry returned from a call would
-  // be put together in memory word by word and read back whole, a stalled
-  // load. An entry lies inside its table, so one bound covers its three words.
+  // An entry lies inside its table, so one bound covers its three words.
   HandleEntry entry(StringHandle handle) const {
     return read(region_.bytes(entryAt(handle), storeFormat::entryBytes));
   }
