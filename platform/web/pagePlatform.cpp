@@ -11,7 +11,8 @@ namespace {
 
 std::optional<Key> keyOf(std::uint32_t input) {
   if ((input & page::keyInputFlag) != 0) {
-    return Key{static_cast<std::uint8_t>(input & 0xFF), static_cast<std::uint8_t>(input >> 8 & 0xFF)};
+    return Key{static_cast<std::uint8_t>(input & 0xFF),
+               static_cast<std::uint8_t>(input >> 8 & 0xFF)};
   }
   if (input >= 1 && input <= 127) return Key{static_cast<std::uint8_t>(input), 0};
   if (const auto byte = codePage437Byte(static_cast<char32_t>(input))) return Key{*byte, 0};

@@ -24,7 +24,8 @@ void PageRenderer::update(const ScreenImage& screen) {
     std::uint8_t* shown = shown_.empty() ? nullptr : shown_.data() + (row - 1) * rowBytes;
     if (shown != nullptr && std::memcmp(shown, cells, rowBytes) == 0) continue;
     const char* end = glyphsOfCells(cells, static_cast<std::size_t>(gridColumns_), glyphs_.data());
-    page::setRow(row, std::string_view(glyphs_.data(), static_cast<std::size_t>(end - glyphs_.data())));
+    page::setRow(row,
+                 std::string_view(glyphs_.data(), static_cast<std::size_t>(end - glyphs_.data())));
   }
   shown_.assign(screen.cells.begin(), screen.cells.end());
 
