@@ -11,8 +11,10 @@
 #ifndef __cpp_lib_bit_cast
 namespace std {
 template <class To, class From>
-requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
-         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
+constexpr To bit_cast(const From& from) noexcept {
+  static_assert(
+      sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>,
+      "std::bit_cast copies the bits of one trivially copyable object to another its size");
   return __builtin_bit_cast(To, from);
 }
 }  // namespace std
