@@ -327,9 +327,11 @@ const cases = [
       assert.ok(!state.lines.join("").includes("x".repeat(256)), "at most 255 characters");
       await tab.keyboard.press("Enter");
       await waitFor(tab, (s) => s.lines.includes("Error! Retry please:"), "the retry");
-      // Every Ctrl+letter, every named key, held keys; then Esc clears the answer.
+      // Every Ctrl+letter (Ctrl+C types 3 while nothing is selected; Ctrl+M is
+      // 13 and ends the answer, as on the terminal), every named key, held keys;
+      // then Esc clears the answer.
       await tab.keyboard.down("Control");
-      for (const letter of "abdefghijklmnopqrstuvwxyz") await tab.keyboard.press(letter);
+      for (const letter of "abcdefghijklmnopqrstuvwxyz") await tab.keyboard.press(letter);
       await tab.keyboard.up("Control");
       for (const name of ["Tab", "Insert", "Delete", "Home", "End", "PageUp", "PageDown", "ArrowUp",
                           "ArrowDown", "ArrowRight", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
