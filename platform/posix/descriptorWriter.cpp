@@ -7,22 +7,33 @@
 
 namespace daycount::platform {
 
-bool DescriptorWriter::flush() {
-  std::size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd_, POLLOUT, 0};  // someone made the descriptor non-blocking
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) failed_ = true;
-    } else {
-      failed_ = true;
-    }
+bool DescriptorWriter::writeSome() {
+  if (failed_ || pending() == 0) return true;
+  const ssize_t n = ::write(fd_, buffer_.data() + written_, pending());
+  if (n > 0) {
+    written_ += static_cast<std::size_t>(n);
+    if (written_ == buffer_.size()) discard();
+    return true;
   }
+  if (n < 0 && errno == EINTR) return true;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+  failed_ = true;
+  discard();
+  return true;
+}
+
+void DescriptorWriter::discard() {
   buffer_.clear();
+  written_ = 0;
+}
+
+bool DescriptorWriter::flush() {
+  while (!failed_ && pending() != 0) {
+    if (writeSome()) continue;
+    pollfd ready{fd_, POLLOUT, 0};  // someone made the descriptor non-blocking
+    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) failed_ = true;
+  }
+  discard();
   return !failed_;
 }
 

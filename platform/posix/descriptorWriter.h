@@ -21,15 +21,22 @@ class DescriptorWriter {
     if (!failed_) buffer_.push_back(byte);
   }
   std::string& buffer() { return buffer_; }
-  std::size_t pending() const { return buffer_.size(); }
+  std::size_t pending() const { return buffer_.size() - written_; }
 
-  // Writes everything gathered; false once the output has failed.
+  // Writes everything gathered, waiting as long as the descriptor needs;
+  // false once the output has failed.
   bool flush();
+  // One write of what is gathered, for a descriptor that does not block:
+  // false when it takes nothing now, true when it took some or failed.
+  bool writeSome();
+  // What is gathered is given up (a terminal that no longer reads).
+  void discard();
   bool failed() const { return failed_; }
 
  private:
   int fd_;
   std::string buffer_;
+  std::size_t written_ = 0;  // of buffer_, by writes that took only part of it
   bool failed_ = false;
 };
 
