@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -86,7 +87,10 @@ class TmuxRun {
   explicit TmuxRun(const std::string& leftover = "") {
     char pattern[] = "/tmp/daycount-tmux-XXXXXX";
     directory_ = ::mkdtemp(pattern);
-    socket_ = "daycount-test-" + std::to_string(::getpid());
+    // A server of its own for each run: a server told to end a moment ago may
+    // still be taking connections on the old socket.
+    static int runs = 0;
+    socket_ = "daycount-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
     std::ofstream script(directory_ + "/run.sh");
     // The trap keeps the script going when the program dies of SIGINT (bash
     // would follow it otherwise); the program still starts with SIGINT's
@@ -116,7 +120,8 @@ class TmuxRun {
   }
   ~TmuxRun() {
     tmux("kill-server");
-    std::system(("rm -rf " + shellQuoted(directory_)).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
   }
 
   std::string tmux(const std::string& arguments) const {
