@@ -277,9 +277,9 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 int PcMachine::rowLength(int row) const {
   const std::uint8_t* cells = strip_.data() + stripStart_ + 2u * (row - 1) * columns();
   int length = columns();
-  // Four cells at a time: their characters are all blank exactly when nothing
-  // but bit 5 is set in any of them.
-  static_assert(40 % 4 == 0 && 80 % 4 == 0, "rows are whole groups of four cells");
+  // Eight cells at a time (most rows end well before the last column): their
+  // characters are all blank exactly when nothing but bit 5 is set in any of them.
+  static_assert(40 % 8 == 0 && 80 % 8 == 0, "rows are whole groups of eight cells");
   static_assert([] {
     for (int b = 0; b < 256; ++b) {
       if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
@@ -288,10 +288,12 @@ int PcMachine::rowLength(int row) const {
   }(), "the blank cells are the characters with no bit but bit 5");
   constexpr std::uint64_t characterBitsButBlank =
       std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
-  for (; length > 0; length -= 4) {
-    std::uint64_t four = 0;
-    std::memcpy(&four, cells + 2 * (length - 4), 8);
-    if ((four & characterBitsButBlank) != 0) break;
+  for (; length > 0; length -= 8) {
+    std::uint64_t lower = 0;
+    std::uint64_t upper = 0;
+    std::memcpy(&lower, cells + 2 * (length - 8), 8);
+    std::memcpy(&upper, cells + 2 * (length - 4), 8);
+    if (((lower | upper) & characterBitsButBlank) != 0) break;
   }
   while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
   return length;
