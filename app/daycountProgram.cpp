@@ -2,21 +2,20 @@
 
 #include "app/constantTexts.h"
 #include "app/dialogue.h"
-#include "console/numberFormatting.h"
+#include "console/writeNumber.h"
 
 namespace daycount {
 
 namespace {
 
 // The dialogue's questions: every one shows "? " and ends its line.
-constexpr QuestionDescriptor question(std::uint16_t prompt, std::uint8_t kind) {
-  return QuestionDescriptor{prompt, false, false, 0, kind};
+constexpr QuestionDescriptor question(std::uint16_t prompt) {
+  return QuestionDescriptor{prompt, false, false};
 }
 
 constexpr std::array<QuestionDescriptor, 6> questionTable = {
-    question(Text::calendarQuestion, stringItem), question(Text::dayQuestion, numberItem),
-    question(Text::monthQuestion, numberItem),    question(Text::yearQuestion, numberItem),
-    question(Text::eraQuestion, stringItem),      question(Text::againQuestion, stringItem),
+    question(Text::calendarQuestion), question(Text::dayQuestion), question(Text::monthQuestion),
+    question(Text::yearQuestion),     question(Text::eraQuestion), question(Text::againQuestion),
 };
 
 }  // namespace
@@ -30,11 +29,7 @@ std::uint32_t DaycountProgram::constantTableBytes() const {
   return static_cast<std::uint32_t>(stringConstantTable.size());
 }
 
-DisplayFindings DaycountProgram::detectDisplay(bool herculesYes) {
-  console_.detectDisplay(herculesYes);
-  const DisplayDetection& found = console_.detection();
-  return DisplayFindings{found.snowCheck, found.egaPresent, found.egaMonochrome};
-}
+void DaycountProgram::detectDisplay(bool herculesYes) { console_.detectDisplay(herculesYes); }
 
 void DaycountProgram::initConsole() {
   console_.initConsole();

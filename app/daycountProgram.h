@@ -22,7 +22,7 @@ class DaycountProgram final : public ProgramImage {
   explicit DaycountProgram(RuntimeCore& core);
 
   std::uint32_t constantTableBytes() const override;
-  DisplayFindings detectDisplay(bool herculesYes) override;
+  void detectDisplay(bool herculesYes) override;
   void initConsole() override;
   void fillFacilityTable(FacilityTable& table) override;
   void clearVariablesAndStore() override;

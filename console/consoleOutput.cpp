@@ -24,13 +24,15 @@
 
 #include <algorithm>
 
-#include "console/displayDetection.h"
 #include "console/displayModeTable.h"
 #include "console/textWriters.h"
+#include "strings/stringValues.h"
 
 namespace daycount {
 
 namespace {
+
+using platform::cursorInvisibleBit;
 
 constexpr std::uint8_t fallbackMode = 3;
 constexpr std::uint16_t lengthMask = 0x7FFF;  // lengths are taken modulo 32768
@@ -74,6 +76,8 @@ std::uint16_t adjustStartShape(std::uint16_t shape, std::uint8_t mode) {
 }
 
 }  // namespace
+
+void ConsoleOutput::detectDisplay(bool hercYes) { detection_ = detectDisplayOf(host_, hercYes); }
 
 void ConsoleOutput::initConsole() {
   state_.attribute = 7;
@@ -139,6 +143,13 @@ void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
 
 void ConsoleOutput::writeChar(std::uint8_t byte) { writeRun(&byte, 1); }
 
+void ConsoleOutput::writeText(StringValues& strings) {
+  const StringBytes text = strings.topString();
+  fitLine(text.length);
+  writeRun(text.bytes, text.length);
+  strings.popString();
+}
+
 void ConsoleOutput::scrollWindow() {
   scrollWindowRows(host_, state_);
   setCursor(static_cast<std::uint8_t>(state_.height - 1), 1);
@@ -182,6 +193,20 @@ void ConsoleOutput::setCursor(std::uint8_t row, std::uint8_t column) {
   const auto word = static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * state_.page);
   host_.writeBiosByte(word, shownColumn(state_));
   host_.writeBiosByte(static_cast<std::uint16_t>(word + 1), biosRow);
+}
+
+bool ConsoleOutput::showCursor() {
+  if (cursorVisible(state_)) return false;
+  // Placed first, then shown, where the output stands.
+  state_.cursorShape &= ~cursorInvisibleBit;
+  setCursor(state_.cursorRow, state_.cursorColumn);
+  host_.setCursorShape(state_.cursorShape);
+  return true;
+}
+
+void ConsoleOutput::hideCursor() {
+  state_.cursorShape |= cursorInvisibleBit;
+  host_.setCursorShape(state_.cursorShape);
 }
 
 void ConsoleOutput::restoreConsole() {

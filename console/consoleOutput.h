@@ -1,11 +1,13 @@
 // Console output: the grid of character cells of the display page, written
 // like a teletype at the cursor, with the text window of rows 1 to H - 1 that
-// scrolls and the bottom row H that ordinary output never reaches.
+// scrolls and the bottom row H that ordinary output never reaches, and the
+// cursor, hidden while output runs and shown while an answer is typed.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "console/displayDetection.h"
 #include "platform/platform.h"
 #include "runtime/programEnd.h"
 
@@ -34,15 +36,6 @@ struct ConsoleState {
   WriterKind writer = WriterKind::plain;
 };
 
-inline constexpr std::uint16_t cursorInvisibleBit = 0x2000;
-
-// What the display detection found at start.
-struct DisplayDetection {
-  bool snowCheck = false;
-  bool egaPresent = false;
-  bool egaMonochrome = false;
-};
-
 class ConsoleOutput : public ScreenForRuntime {
  public:
   explicit ConsoleOutput(platform::Platform& host) : host_(host) {}
@@ -59,10 +52,17 @@ class ConsoleOutput : public ScreenForRuntime {
 
   void writeChar(std::uint8_t byte);
   void fitLine(std::uint16_t length);
+  // The string value on top of the StringStack, on a new line when it does not
+  // fit on the rest of this one but fits on a whole line; then the value is
+  // released (a temporary goes back to the store).
   void writeText(StringValues& strings);
   void clearScreen();
   void setCursor(std::uint8_t row, std::uint8_t column);
   void scrollWindow();
+  // The cursor shown where the output stands; false when it was shown already.
+  bool showCursor();
+  // The cursor hidden again, as showCursor found it.
+  void hideCursor();
 
   ConsoleState& state() { return state_; }
   const ConsoleState& state() const { return state_; }

@@ -50,31 +50,32 @@ void programPalette(platform::Platform& host, const DisplayDetection& found) {
   host.setPalette(found.egaMonochrome ? monochromePalette : colourPalette);
 }
 
-void ConsoleOutput::detectDisplay(bool hercYes) {
-  detection_ = DisplayDetection{};
-  const std::uint8_t startMode = host_.currentVideoMode().mode;
-  const SwitchValue snowSwitch = findSwitch(host_.environment(), "CGASNOWCHK");
+DisplayDetection detectDisplayOf(platform::Platform& host, bool hercYes) {
+  DisplayDetection found;
+  const std::uint8_t startMode = host.currentVideoMode().mode;
+  const SwitchValue snowSwitch = findSwitch(host.environment(), "CGASNOWCHK");
 
   if (startMode == monochromeMode) {
     // The monochrome adapter never snows; an EGA counts only on a monochrome display.
-    if (hercYes) return;
-    const platform::EgaInformation ega = host_.egaInformation();
-    if (ega.bh == 1) recordEga(detection_, ega);
-    return;
+    if (hercYes) return found;
+    const platform::EgaInformation ega = host.egaInformation();
+    if (ega.bh == 1) recordEga(found, ega);
+    return found;
   }
 
   if (startMode > monochromeMode) {
     // Graphics modes: the text writers are not used, only the palette matters.
-    recordEga(detection_, host_.egaInformation());
-    return;
+    recordEga(found, host.egaInformation());
+    return found;
   }
 
   if (snowSwitch != SwitchValue::absent) {
-    detection_.snowCheck = snowSwitch == SwitchValue::yes;
-    return;
+    found.snowCheck = snowSwitch == SwitchValue::yes;
+    return found;
   }
-  if (recordEga(detection_, host_.egaInformation())) return;
-  detection_.snowCheck = !vgaAnswers(host_.displayCombination()) && !romSaysCompaq(host_);
+  if (recordEga(found, host.egaInformation())) return found;
+  found.snowCheck = !vgaAnswers(host.displayCombination()) && !romSaysCompaq(host);
+  return found;
 }
 
 }  // namespace daycount

@@ -9,10 +9,19 @@
 //   not snow.
 #pragma once
 
-#include "console/consoleOutput.h"
 #include "platform/platform.h"
 
 namespace daycount {
+
+struct DisplayDetection {
+  bool snowCheck = false;
+  bool egaPresent = false;
+  bool egaMonochrome = false;
+};
+
+// What the display is, from the start mode, the "CGASNOWCHK" switch and the
+// BIOS's answers; `hercYes` is the "HERC" switch.
+DisplayDetection detectDisplayOf(platform::Platform& host, bool hercYes);
 
 // The sixteen palette registers and the border, for the display found; nothing
 // when no EGA was found (function 10h, subfunction 02h).

@@ -1,9 +1,8 @@
-// The DisplayModeTable: the parameters of each BIOS video mode the console
-// writes text in, one row per mode, the fields in the order the console's
-// tables have always kept them. Only the text modes have rows here: 0 and 1
-// (40 x 25 colour), 2 and 3 (80 x 25 colour), 7 (80 x 25 monochrome). The
-// graphics-only words stay 0 in text rows; a mode without a row has no text
-// writer (initConsole then sets mode 3, see consoleOutput.cpp).
+// The DisplayModeTable: what the console needs of each BIOS video mode it
+// writes text in, one row per mode. Only the text modes have rows here: 0 and
+// 1 (40 x 25 colour), 2 and 3 (80 x 25 colour), 7 (80 x 25 monochrome); a mode
+// without a row has no text writer (initConsole then sets mode 3, see
+// consoleOutput.cpp).
 #pragma once
 
 #include <array>
@@ -16,20 +15,10 @@ namespace daycount {
 
 struct DisplayModeRow {
   std::uint8_t mode = 0;  // the BIOS mode the row belongs to (the table's key)
-  std::uint16_t colourMask = 0;  // masks the foreground of drawn characters
-  std::uint16_t highestPage = 0;
-  std::uint16_t graphics = 0;  // 0 in text modes
-  std::array<std::uint16_t, 5> graphicsWords{};
-  std::uint16_t crtIndexPort = 0;
   std::uint16_t statusPort = 0;
   std::uint16_t videoSegment = 0;
-  std::uint16_t pageSize = 0;  // bytes per display page
-  std::uint16_t pixelWidth = 0;
-  std::uint16_t pixelHeight = 0;
-  std::array<std::uint16_t, 6> moreGraphicsWords{};
+  std::uint16_t pageSize = 0;    // bytes per display page
   std::uint16_t screenSize = 0;  // low byte columns, high byte rows
-  std::uint16_t cursorEnable = 0;  // all ones: the cursor may be shown
-  std::array<std::uint16_t, 7> graphicsRoutines{};
   // For modes 2 and 3, retraceSynchronised means "when the snow check is on".
   WriterKind writer = WriterKind::plain;
 };
@@ -40,18 +29,14 @@ constexpr std::uint16_t screenSize(std::uint8_t columns, std::uint8_t rows) {
   return static_cast<std::uint16_t>(rows << 8 | columns);
 }
 
-constexpr DisplayModeRow textRow(std::uint8_t mode, std::uint8_t columns, std::uint16_t highestPage,
-                                 bool monochrome, WriterKind writer) {
+constexpr DisplayModeRow textRow(std::uint8_t mode, std::uint8_t columns, bool monochrome,
+                                 WriterKind writer) {
   DisplayModeRow row;
   row.mode = mode;
-  row.colourMask = 0x0F;
-  row.highestPage = highestPage;
-  row.crtIndexPort = monochrome ? 0x3B4 : 0x3D4;
   row.statusPort = monochrome ? platform::monochromeStatusPort : platform::colourStatusPort;
   row.videoSegment = monochrome ? platform::monochromeTextSegment : platform::colourTextSegment;
   row.pageSize = columns == 40 ? 2048 : 4096;
   row.screenSize = screenSize(columns, 25);
-  row.cursorEnable = 0xFFFF;
   row.writer = writer;
   return row;
 }
@@ -59,11 +44,11 @@ constexpr DisplayModeRow textRow(std::uint8_t mode, std::uint8_t columns, std::u
 }  // namespace displayModes
 
 inline constexpr std::array<DisplayModeRow, 5> displayModeTable = {
-    displayModes::textRow(0, 40, 7, false, WriterKind::plain),
-    displayModes::textRow(1, 40, 7, false, WriterKind::plain),
-    displayModes::textRow(2, 80, 3, false, WriterKind::retraceSynchronised),
-    displayModes::textRow(3, 80, 3, false, WriterKind::retraceSynchronised),
-    displayModes::textRow(7, 80, 0, true, WriterKind::plain),
+    displayModes::textRow(0, 40, false, WriterKind::plain),
+    displayModes::textRow(1, 40, false, WriterKind::plain),
+    displayModes::textRow(2, 80, false, WriterKind::retraceSynchronised),
+    displayModes::textRow(3, 80, false, WriterKind::retraceSynchronised),
+    displayModes::textRow(7, 80, true, WriterKind::plain),
 };
 
 // A page of 25 rows of cells must fit the page size the row gives it.

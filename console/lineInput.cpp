@@ -25,10 +25,6 @@ constexpr std::uint8_t escKey = 27;
 constexpr std::uint8_t enterKey = 13;
 constexpr std::uint8_t leftArrowScan = 0x4B;
 
-bool cursorHidden(const ConsoleState& state) {
-  return (state.cursorShape & cursorInvisibleBit) != 0;
-}
-
 }  // namespace
 
 void LineInput::beginInput(const QuestionDescriptor& question) {
@@ -48,14 +44,7 @@ void LineInput::beginInput(const QuestionDescriptor& question) {
 void LineInput::readLine() {
   answer_.readPosition = 0;
   answer_.length = 0;
-  ConsoleState& state = console_.state();
-  const bool wasHidden = cursorHidden(state);
-  if (wasHidden) {
-    // Placed first, then shown, where the output stands.
-    state.cursorShape &= ~cursorInvisibleBit;
-    console_.setCursor(state.cursorRow, state.cursorColumn);
-    host_.setCursorShape(state.cursorShape);
-  }
+  const bool wasHidden = console_.showCursor();
   for (;;) {
     const platform::Key key = readKey();
     if (key.character == backspaceKey ||
@@ -72,10 +61,7 @@ void LineInput::readLine() {
   }
   answer_.bytes[answer_.length] = 0;
   answer_.remaining = answer_.length;
-  if (wasHidden) {
-    state.cursorShape |= cursorInvisibleBit;
-    host_.setCursorShape(state.cursorShape);
-  }
+  if (wasHidden) console_.hideCursor();
 }
 
 platform::Key LineInput::readKey() {

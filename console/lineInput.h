@@ -18,12 +18,7 @@ struct QuestionDescriptor {
   std::uint16_t prompt = noPrompt;  // position of the prompt's constant
   bool noLineEnd = false;
   bool noQuestionMark = false;
-  std::uint8_t itemCount = 0;  // items minus 1 (6 bits)
-  std::uint8_t itemKinds = 0;  // one item: 00h a string, 40h a number
 };
-
-inline constexpr std::uint8_t stringItem = 0x00;
-inline constexpr std::uint8_t numberItem = 0x40;
 
 struct AnswerLine {
   static constexpr std::uint16_t maximumLength = 255;

@@ -13,8 +13,6 @@
 namespace daycount {
 
 class ArithmeticUnit;
-class ConsoleOutput;
-class RuntimeErrors;
 
 struct DecimalImage {
   std::array<std::uint8_t, 19> digits{};  // P ASCII digits and a zero byte
@@ -33,8 +31,5 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
 // The text of the value, or nullopt for an infinity or a NaN.
 std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal value,
                                          std::span<std::uint8_t, numberTextBytes> text);
-// Raises error 6 for a value that is not finite, writing nothing.
-void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& errors,
-                 ExtendedReal value);
 
 }  // namespace daycount

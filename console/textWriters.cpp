@@ -4,7 +4,7 @@ namespace daycount {
 
 namespace {
 
-constexpr std::uint8_t blank = 0x20;
+constexpr std::uint8_t blank = platform::blankCharacter;
 constexpr std::uint8_t retraceBit = 0x01;      // status port bit 0
 constexpr std::uint8_t videoEnableBit = 0x08;  // mode-control register bit 3
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "console/consoleOutput.h"
+#include "platform/cells.h"
 #include "platform/platform.h"
 
 namespace daycount {

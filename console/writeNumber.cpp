@@ -1,6 +1,5 @@
-// writeNumber: the number text at the cursor, started on a new line when it
-// does not fit on the rest of this one. A value that has no text (an infinity
-// or a NaN) is run-time error 6, with nothing written.
+#include "console/writeNumber.h"
+
 #include <array>
 
 #include "console/consoleOutput.h"
@@ -9,17 +8,11 @@
 
 namespace daycount {
 
-namespace {
-
-constexpr RuntimeErrorCode unwritableNumber = 6;
-
-}  // namespace
-
 void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& errors,
                  ExtendedReal value) {
   std::array<std::uint8_t, numberTextBytes> text{};
   const std::optional<std::uint8_t> length = formatNumber(unit, value, text);
-  if (!length) errors.raiseError(unwritableNumber);
+  if (!length) errors.raiseError(overflowError);
   console.fitLine(*length);
   console.writeRun(text.data(), *length);
 }

@@ -16,9 +16,11 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/cells.h"
+
 namespace daycount::platform {
 
-// The Unicode character shown for a cell byte (0, 32 and 255 show as U+0020).
+// The Unicode character shown for a cell byte (the bytes of glyphByte's blank show as U+0020).
 char32_t glyphCharacter(std::uint8_t byte);
 
 // The same glyph as UTF-8: one to three bytes.

@@ -26,7 +26,7 @@ class MemoryPlatform : public PcMachine {
   std::size_t keysLeft() const { return keys_.size(); }
 
   const std::string& standardOutput() const { return standardOutput_; }
-  // The bytes of a row (from 1), trailing blanks and zero bytes dropped.
+  // The bytes of a row (from 1), its trailing blank cells dropped.
   std::string rowText(int row) const;
 
  private:

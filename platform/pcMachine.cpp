@@ -47,7 +47,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
       strip_(stripBytes),
       mode_(answers.startMode) {
   for (std::size_t i = 0; i < textBufferBytes; i += 2) {
-    colourBuffer_[i] = monochromeBuffer_[i] = ' ';
+    colourBuffer_[i] = monochromeBuffer_[i] = blankCharacter;
     colourBuffer_[i + 1] = monochromeBuffer_[i + 1] = 7;
   }
   takePage();
@@ -66,7 +66,7 @@ std::uint16_t PcMachine::equipmentList() {
   return static_cast<std::uint16_t>(answers_.coprocessorInstalled ? 0x0002 : 0x0000);
 }
 
-VideoModeInfo PcMachine::currentVideoMode() { return {mode_, columns(), 0}; }
+VideoModeInfo PcMachine::currentVideoMode() { return {mode_, 0}; }
 
 CursorInfo PcMachine::cursor(std::uint8_t page) {
   const std::uint16_t offset = biosCursorWordOffset + 2 * (page & 7);
@@ -269,9 +269,15 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 int PcMachine::rowLength(int row) const {
   const std::uint8_t* cells = strip_.data() + stripStart_ + 2u * (row - 1) * columns();
   int length = columns();
-  // Four cells at a time: their character bytes are 20h or 0 exactly when
-  // nothing but bit 5 is set in any of them.
+  // Four cells at a time: their characters are all blank exactly when nothing
+  // but bit 5 is set in any of them.
   static_assert(40 % 4 == 0 && 80 % 4 == 0, "rows are whole groups of four cells");
+  static_assert([] {
+    for (int b = 0; b < 256; ++b) {
+      if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
+    }
+    return true;
+  }(), "the blank cells are the characters with no bit but bit 5");
   constexpr std::uint64_t characterBitsButBlank =
       std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
   for (; length > 0; length -= 4) {
@@ -279,9 +285,7 @@ int PcMachine::rowLength(int row) const {
     std::memcpy(&four, cells + 2 * (length - 4), 8);
     if ((four & characterBitsButBlank) != 0) break;
   }
-  while (length > 0 && (cells[2 * (length - 1)] == ' ' || cells[2 * (length - 1)] == 0)) {
-    --length;
-  }
+  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
   return length;
 }
 
@@ -293,6 +297,6 @@ std::uint16_t PcMachine::cursorShape() const {
                                     bios_[biosCursorShapeOffset]);
 }
 
-bool PcMachine::cursorVisible() const { return (cursorShape() & 0x2000) == 0; }
+bool PcMachine::cursorVisible() const { return (cursorShape() & cursorInvisibleBit) == 0; }
 
 }  // namespace daycount::platform

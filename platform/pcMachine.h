@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cells.h"
 #include "platform/platform.h"
 
 namespace daycount::platform {
@@ -102,8 +103,8 @@ class PcMachine : public Platform {
   // Row and column from 1, on the start page.
   std::uint8_t cellCharacter(int row, int column) const;
   std::uint8_t cellAttribute(int row, int column) const;
-  // The cells of a row (from 1) up to its last one that holds neither byte 32
-  // nor 0: the row as a line of text, without its trailing blanks.
+  // The cells of a row (from 1) up to its last one that is not a blank cell
+  // (isBlankCell): the row as a line of text, without its trailing blanks.
   int rowLength(int row) const;
   // The cursor where the BIOS data area holds it (from 1), and its visibility.
   int cursorRow() const;

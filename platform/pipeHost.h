@@ -6,9 +6,9 @@
 //   1. each row of the text window at the moment a scroll pushes it off the
 //      top of the window;
 //   2. at the end (finishTranscript), rows 1 to H of the final screen.
-// Each row is one line: its cells from column 1 without the trailing cells
-// that hold byte 32 or 0, then "\n"; trailing empty lines of the final screen
-// are left out. Refusal messages go to the same channel unchanged.
+// Each row is one line: its cells from column 1 without its trailing blank
+// cells, then "\n" (transcriptLines.h); trailing empty lines of the final
+// screen are left out. Refusal messages go to the same channel unchanged.
 //
 // Output is buffered and written in blocks, and before the host waits for
 // input. Once the output fails (a reader that went away, a full disk) nothing

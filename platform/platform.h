@@ -39,7 +39,6 @@ enum class ProcessorClass : std::uint8_t { i8086 = 1, i80286OrLater = 2 };
 // Interrupt 10h, function 0Fh.
 struct VideoModeInfo {
   std::uint8_t mode = 3;
-  std::uint8_t columns = 80;  // reported by the BIOS, not used by the console
   std::uint8_t page = 0;
 };
 
@@ -62,6 +61,9 @@ struct DisplayCombination {
   std::uint8_t al = 0;
   std::uint8_t bl = 0;
 };
+
+// Interrupt 10h, function 01h: a cursor shape with bit 13 set hides the cursor.
+inline constexpr std::uint16_t cursorInvisibleBit = 0x2000;
 
 inline constexpr std::uint16_t colourTextSegment = 0xB800;
 inline constexpr std::uint16_t monochromeTextSegment = 0xB000;

@@ -1,6 +1,6 @@
 // The lines of the pipe-mode transcript, made from the PC grid: a row is its
-// cells from column 1 in UTF-8 glyphs of code page 437, without the trailing
-// cells that hold byte 32 or 0, then "\n". Shared by the pipe host and by any
+// cells from column 1 in UTF-8 glyphs of code page 437, without its trailing
+// blank cells (isBlankCell), then "\n". Shared by the pipe host and by any
 // host that must write the same transcript (the in-memory fuzz host).
 #pragma once
 

@@ -18,14 +18,14 @@ constexpr std::uint16_t faultFlags =
 RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
   if (flags & ArithmeticFlag::invalid) {
     switch (kind) {
-      case InstructionKind::integerStore: return 6;
-      case InstructionKind::loadStore: return 5;
-      case InstructionKind::division: return 11;
-      case InstructionKind::arithmetic: return 5;
+      case InstructionKind::integerStore: return overflowError;
+      case InstructionKind::loadStore: return invalidOperationError;
+      case InstructionKind::division: return divisionByZeroError;
+      case InstructionKind::arithmetic: return invalidOperationError;
     }
   }
-  if (flags & ArithmeticFlag::zeroDivide) return 11;
-  return 6;
+  if (flags & ArithmeticFlag::zeroDivide) return divisionByZeroError;
+  return overflowError;
 }
 
 // ---- ordinary values ----------------------------------------------------------
@@ -175,9 +175,6 @@ void ArithmeticUnit::prepareControlWords(std::uint16_t reservedBits) {
   ControlWords& words = work_.controlWords;
   words.defaultWord = 0x1332 | reservedBits;
   words.floorWord = 0x1732 | reservedBits;
-  words.upWord = 0x1B32 | reservedBits;
-  words.towardZeroWord = 0x1F32 | reservedBits;
-  words.allMaskedWord = 0x133F | reservedBits;
 }
 
 void ArithmeticUnit::resetArithmetic() {
@@ -191,7 +188,7 @@ void ArithmeticUnit::readFaults(InstructionKind kind) {
   faultFlagsClear_ = raised == 0;
   const std::uint16_t unmasked = raised & ~model_.controlWord();
   if (unmasked == 0) return;
-  if (work_.pendingArithmeticError == 0) work_.pendingArithmeticError = faultCode(unmasked, kind);
+  if (work_.pendingArithmeticError == noRuntimeError) work_.pendingArithmeticError = faultCode(unmasked, kind);
   resetArithmetic();
 }
 
@@ -335,7 +332,7 @@ RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
 }
 
 void ArithmeticUnit::checkArithmetic() {
-  if (work_.pendingArithmeticError != 0) errors_.raiseError(0);
+  if (work_.pendingArithmeticError != noRuntimeError) errors_.raiseError(pendingArithmeticFault);
 }
 
 }  // namespace daycount

@@ -68,7 +68,7 @@ class ArithmeticUnit {
   PackedDecimal storePackedDecimal(ExtendedReal a);
   // The top value against a variable, top value first.
   RealOrder compareReals(ExtendedReal top, SingleReal variable);
-  // Reports a pending fault through raiseError (code 0); else nothing.
+  // Reports a pending fault through raiseError(pendingArithmeticFault); else nothing.
   void checkArithmetic();
 
   // Work on the model itself is outside the unit's view of the flags: the

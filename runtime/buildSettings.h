@@ -16,11 +16,8 @@ constexpr std::uint32_t paragraphsFor(std::uint32_t bytes) {
 struct BuildSettings {
   bool needs80286 = true;
   bool needsCoprocessor = false;  // the arithmetic is emulated when none is present
-  bool usesRealArithmetic = true;
-  bool usesStringStore = true;
   std::uint16_t arenaBytes = 32768;
   std::uint16_t stackBytes = 1536;
-  bool trapsBreakKey = false;
   std::uint32_t poolBytesNeeded = 32768;
 };
 
@@ -42,9 +39,7 @@ static_assert(handleTableBytes == 12304, "a HandleTable is 769 units of the pool
 
 // Where each fixed area starts, in paragraphs from the program's memory block.
 struct MemoryMap {
-  std::uint16_t constantTableParagraph = 0;
   std::uint16_t dataAreaParagraph = 0;
-  std::uint16_t stackParagraph = 0;
   std::uint16_t firstTableParagraph = 0;
   std::uint16_t poolStartParagraph = 0;
   std::uint32_t neededParagraphs = 0;  // the fixed areas and the pool's minimum
@@ -53,11 +48,9 @@ struct MemoryMap {
 constexpr MemoryMap memoryMapFor(std::uint32_t constantTableBytes) {
   MemoryMap map;
   std::uint32_t at = paragraphsFor(servicesAreaBytes) + paragraphsFor(programBodyCodeBytes);
-  map.constantTableParagraph = static_cast<std::uint16_t>(at);
   at += paragraphsFor(constantTableBytes);
   map.dataAreaParagraph = static_cast<std::uint16_t>(at);
   at += paragraphsFor(dataAreaBytes);
-  map.stackParagraph = static_cast<std::uint16_t>(at);
   at += paragraphsFor(buildSettings.stackBytes);
   map.firstTableParagraph = static_cast<std::uint16_t>(at);
   at += paragraphsFor(handleTableBytes);

@@ -4,10 +4,6 @@
 
 namespace daycount {
 
-namespace {
-constexpr RuntimeErrorCode missingFacilityError = 244;
-}
-
 FacilityTable::FacilityTable(RuntimeErrors& errors) {
   const Service missingFacility = [&errors](ServiceRegisters&) {
     errors.raiseError(missingFacilityError);
@@ -16,13 +12,7 @@ FacilityTable::FacilityTable(RuntimeErrors& errors) {
 }
 
 void FacilityTable::install(FacilitySlot slot, Service service) {
-  const auto index = static_cast<std::size_t>(slot);
-  slots_[index] = service;
-  included_[index] = true;
-}
-
-bool FacilityTable::isMissing(std::uint16_t slot) const {
-  return slot >= slotCount || !included_[slot];
+  slots_[static_cast<std::size_t>(slot)] = service;
 }
 
 }  // namespace daycount

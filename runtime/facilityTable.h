@@ -1,7 +1,7 @@
 // The FacilityTable: one entry point per service of the system, 370 slots,
 // through which the program body calls every service. Start-up points the
 // slots of the services this program includes at them and every other slot at
-// missingFacility, which raises error 244.
+// missingFacility, which raises missingFacilityError (244).
 //
 // A service takes its operands and gives its results in ServiceRegisters, as
 // the PC's services did in registers and on the arithmetic unit's stack.
@@ -90,14 +90,12 @@ class FacilityTable {
   void call(FacilitySlot slot, ServiceRegisters& registers) const {
     call(static_cast<std::uint16_t>(slot), registers);
   }
-  bool isMissing(std::uint16_t slot) const;
   void call(std::uint16_t slot, ServiceRegisters& registers) const {
     slots_[slot % slotCount](registers);
   }
 
  private:
   std::array<Service, slotCount> slots_;
-  std::array<bool, slotCount> included_{};
 };
 
 }  // namespace daycount

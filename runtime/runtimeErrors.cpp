@@ -23,17 +23,17 @@ std::size_t formatErrorNumber(std::int32_t value, std::span<std::uint8_t, 11> in
 }
 
 void RuntimeErrors::resetErrorState() {
-  work_.currentErrorCode = 0;
+  work_.currentErrorCode = noRuntimeError;
   work_.locationOffset = 0;
   work_.locationArea = 0;
-  work_.pendingArithmeticError = 0;
+  work_.pendingArithmeticError = noRuntimeError;
 }
 
 void RuntimeErrors::raiseError(RuntimeErrorCode code) {
   if (arithmetic_ != nullptr) arithmetic_->resetArithmetic();
-  if (work_.pendingArithmeticError != 0) {
+  if (work_.pendingArithmeticError != noRuntimeError) {
     code = static_cast<RuntimeErrorCode>(work_.pendingArithmeticError);
-    work_.pendingArithmeticError = 0;
+    work_.pendingArithmeticError = noRuntimeError;
   }
   work_.currentErrorCode = code;
   if (code < firstInternalError) {

@@ -17,8 +17,6 @@ class Termination;
 // that lies in no code area.
 inline constexpr std::uint16_t programBodyArea = 0;
 inline constexpr std::uint16_t unknownArea = 15;
-// Codes from here up are internal errors, reported without a location.
-inline constexpr RuntimeErrorCode firstInternalError = 241;
 
 class RuntimeErrors {
  public:
@@ -27,7 +25,7 @@ class RuntimeErrors {
 
   void attachArithmetic(ArithmeticUnit& arithmetic) { arithmetic_ = &arithmetic; }
 
-  // Code 0 stands for the pending arithmetic error. Does not return.
+  // pendingArithmeticFault stands for the fault already pending. Does not return.
   [[noreturn]] void raiseError(RuntimeErrorCode code);
 
   // The error state of the services' work area back to "no error".

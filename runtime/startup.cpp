@@ -65,7 +65,7 @@ void probeMachine(RuntimeCore& core, ProgramImage& image) {
   } else {
     profile.hasCoprocessor = core.host.probeCoprocessor();
   }
-  profile.display = image.detectDisplay(profile.switchYes(EnvironmentSwitch::hercules));
+  image.detectDisplay(profile.switchYes(EnvironmentSwitch::hercules));
 }
 
 std::optional<StartupRefusal> checkMachine(RuntimeCore& core) {

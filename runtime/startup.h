@@ -23,17 +23,10 @@ namespace daycount {
 // The environment switches, in the order they are looked up.
 enum class EnvironmentSwitch : std::uint8_t { coprocessor87, cgaSnowCheck, hercules, vga };
 
-struct DisplayFindings {
-  bool snowCheck = false;
-  bool egaPresent = false;
-  bool egaMonochrome = false;
-};
-
 struct MachineProfile {
   platform::DosVersion dosVersion{};
   platform::ProcessorClass processorClass = platform::ProcessorClass::i8086;
   bool hasCoprocessor = false;
-  DisplayFindings display;
   std::uint8_t switchesGiven = 0;  // bit n: EnvironmentSwitch n found with a recognised value
   std::uint8_t switchesYes = 0;    // bit n: ... and its value means yes
 
@@ -69,7 +62,8 @@ class ProgramImage {
  public:
   virtual ~ProgramImage() = default;
   virtual std::uint32_t constantTableBytes() const = 0;
-  virtual DisplayFindings detectDisplay(bool herculesYes) = 0;
+  // What the display is; the console keeps its findings.
+  virtual void detectDisplay(bool herculesYes) = 0;
   virtual void initConsole() = 0;
   virtual void fillFacilityTable(FacilityTable& table) = 0;
   // Clears the variables and sets up the string store (beginProgramBody, step 2).

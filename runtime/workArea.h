@@ -1,21 +1,18 @@
 // The services' work area: the cells that start-up clears and that the
 // run-time services share (the exit status, the pending arithmetic error, the
-// error state of the report, the prepared control words, the top of memory)
+// error state of the report, the control words in use, the top of memory)
 // and the return point of the program body's current call.
 #pragma once
 
 #include <cstdint>
 
-namespace daycount {
+#include "runtime/errorCodes.h"
 
-using RuntimeErrorCode = std::uint8_t;
+namespace daycount {
 
 struct ControlWords {
   std::uint16_t defaultWord = 0x1372;   // nearest, invalid/zero-divide/overflow unmasked
   std::uint16_t floorWord = 0x1772;     // as default, rounding down
-  std::uint16_t upWord = 0x1B72;        // prepared, not used by this program
-  std::uint16_t towardZeroWord = 0x1F72;  // prepared, not used by this program
-  std::uint16_t allMaskedWord = 0x137F;   // prepared, nothing loads it
   static constexpr std::uint16_t quietWord = 0x133F;  // every exception masked, no reserved bits
 };
 

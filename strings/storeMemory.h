@@ -18,8 +18,6 @@
 
 namespace daycount {
 
-inline constexpr RuntimeErrorCode storeDamagedError = 242;
-
 class MemoryView {
  public:
   explicit MemoryView(std::span<std::uint8_t> memory) : memory_(memory) {}

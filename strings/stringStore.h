@@ -89,10 +89,6 @@ namespace daycount {
 
 using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
-inline constexpr RuntimeErrorCode poolExhaustedError = 7;
-inline constexpr RuntimeErrorCode noHandleLeftError = 14;
-inline constexpr RuntimeErrorCode stringTooLongError = 15;
-
 // Byte offsets and tag values of the pictures above.
 namespace storeFormat {
 inline constexpr std::uint32_t paragraphBytes = 16;
@@ -236,7 +232,7 @@ class StringStore {
   struct PlacedHandle {
     StringHandle handle;
     std::uint16_t table;
-    RuntimeErrorCode refusal;  // 14 or 7 when no handle could be had
+    RuntimeErrorCode refusal;  // noHandleLeftError or poolExhaustedError when none could be had
   };
   // Out-parameters rather than small records returned: GCC puts such a
   // record together in memory field by field and reads it back whole.

@@ -9,13 +9,6 @@ namespace daycount::platform {
 
 namespace {
 
-constexpr std::uint8_t blank = ' ';
-
-// Bytes 0, 32 and 255 look the same: a blank.
-constexpr std::uint8_t shownByte(std::uint8_t byte) {
-  return byte == 0 || byte == 255 ? blank : byte;
-}
-
 void appendNumber(int value, std::string& out) {
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -57,7 +50,7 @@ void TerminalRenderer::invalidate() {
 
 void TerminalRenderer::redraw(std::string& out) {
   out += "\x1b[H\x1b[2J";
-  std::fill(shown_.begin(), shown_.end(), blank);
+  std::fill(shown_.begin(), shown_.end(), blankCharacter);
   cursorRow_ = cursorColumn_ = 1;
   redrawPending_ = false;
 }
@@ -82,7 +75,7 @@ void TerminalRenderer::windowScrolled() {
     return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * gridColumns_);
   };
   std::copy(rowStart(2), rowStart(bottom + 1), rowStart(1));
-  std::fill(rowStart(bottom), rowStart(bottom + 1), blank);
+  std::fill(rowStart(bottom), rowStart(bottom + 1), blankCharacter);
 }
 
 void TerminalRenderer::moveTo(const ScreenImage& screen, int row, int column, std::string& out) {
@@ -122,16 +115,16 @@ void TerminalRenderer::drawRow(const ScreenImage& screen, int row, int viewColum
       &screen.cells[2 * static_cast<std::size_t>((row - 1) * screen.columns)];
   std::uint8_t* shown = &shown_[static_cast<std::size_t>((row - 1) * gridColumns_)];
   int lastInk = viewColumns;  // the last cell in view that is not a blank
-  while (lastInk > 0 && shownByte(cells[2 * (lastInk - 1)]) == blank) --lastInk;
+  while (lastInk > 0 && glyphByte(cells[2 * (lastInk - 1)]) == blankCharacter) --lastInk;
   for (int column = 1; column <= viewColumns; ++column) {
-    const std::uint8_t byte = shownByte(cells[2 * (column - 1)]);
+    const std::uint8_t byte = glyphByte(cells[2 * (column - 1)]);
     if (byte == shown[column - 1]) continue;
     if (column > lastInk &&
         std::count_if(shown + column - 1, shown + viewColumns,
-                      [](std::uint8_t b) { return b != blank; }) > eraseWorthCells) {
+                      [](std::uint8_t b) { return b != blankCharacter; }) > eraseWorthCells) {
       moveTo(screen, row, column, out);
       out += "\x1b[K";
-      std::fill(shown + column - 1, shown + viewColumns, blank);
+      std::fill(shown + column - 1, shown + viewColumns, blankCharacter);
       return;
     }
     moveTo(screen, row, column, out);
@@ -152,7 +145,7 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
   if (screen.columns != gridColumns_ || screen.rows != gridRows_) {
     gridColumns_ = screen.columns;
     gridRows_ = screen.rows;
-    shown_.assign(static_cast<std::size_t>(gridColumns_ * gridRows_), blank);
+    shown_.assign(static_cast<std::size_t>(gridColumns_ * gridRows_), blankCharacter);
     redrawPending_ = true;
   }
   out += scrolls_;

@@ -63,7 +63,7 @@ class TerminalRenderer {
   std::string scrolls_;  // the scrolls since the last update, for the terminal as it was
   int gridColumns_ = 0;
   int gridRows_ = 0;
-  std::vector<std::uint8_t> shown_;  // what the terminal shows of each grid cell (0 and 255 as 32)
+  std::vector<std::uint8_t> shown_;  // the glyphByte the terminal shows of each grid cell
   bool redrawPending_ = true;
   bool regionSet_ = false;
   int cursorRow_ = 0;  // where the terminal's cursor stands; 0: not known

@@ -63,7 +63,7 @@ std::vector<std::uint8_t> promptTable() {
 
 QuestionDescriptor question(std::uint16_t prompt, bool noLineEnd = false,
                             bool noQuestionMark = false) {
-  return QuestionDescriptor{prompt, noLineEnd, noQuestionMark, 0, stringItem};
+  return QuestionDescriptor{prompt, noLineEnd, noQuestionMark};
 }
 
 struct LineFixture : testing::ConsoleFixture {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/consoleOutput.h"
-#include "console/numberFormatting.h"
+#include "console/writeNumber.h"
 #include "tests/support/arithmeticHarness.h"
 
 namespace daycount {

@@ -111,7 +111,6 @@ TEST_F(ErrorReport, AMissingServiceIsError244) {
   const FacilityTable table(harness_.errors);
   ServiceRegisters registers;
   work_.returnPoint = 400;
-  EXPECT_TRUE(table.isMissing(7));
   EXPECT_THROW(table.call(std::uint16_t{7}, registers), ProgramEnded);
   EXPECT_EQ(host_.rowText(2), "Error 244");
 }
