@@ -2,7 +2,8 @@
 # The Windows console host in a terminal, through wine: daycount.exe in a tmux
 # pane of 80 x 25, a whole conversion typed with Backspace, the Left arrow and
 # Esc among the keys, the pane and its cursor checked, and the terminal's
-# mode (stty -g) the same after the end as before the start.
+# mode (stty -g) the same after the end as before the start. Then a window 60
+# columns wide (mode 1) and one 30 columns wide (refused, exit status 2).
 #   consoleTmuxTest.sh path/to/daycount.exe [wine]
 # Skips (status 77) without tmux or wine.
 set -euo pipefail
@@ -23,10 +24,11 @@ fi
 export WINEDEBUG=${WINEDEBUG:--all}
 
 scratch=$(mktemp -d)
-socket="daycount-console-$$"
+sockets=("daycount-console-$$" "daycount-narrow-$$" "daycount-tiny-$$")
+socket=${sockets[0]}
 tmuxIn() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanUp() {
-  tmuxIn kill-server 2>/dev/null || true
+  for socket in "${sockets[@]}"; do tmuxIn kill-server 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanUp EXIT
@@ -119,4 +121,23 @@ cmp -s "$scratch/before" "$scratch/after" ||
 # The shell goes on where the program's cursor stood, with the cursor shown.
 expectRow 23 "SESSION-OVER"
 expectCursor "23 0 1"
-echo "console session in tmux under wine: pane, cursor and terminal mode as expected"
+
+# 40 to 79 columns: mode 1, the texts wrapped at column 40.
+socket=${sockets[1]}
+tmuxIn new-session -d -x 60 -y 25 "'$wine' '$exe'; sleep 600"
+waitFor "Type J or G: ?"
+expectRow 3 "This program allows you to convert a Jul"
+expectRow 4 "ian date into a Gregorian"
+expectCursor "7 31 1"
+
+# Narrower than 40 columns: refused before anything is drawn.
+socket=${sockets[2]}
+tmuxIn new-session -d -x 30 -y 25 "'$wine' '$exe'; echo EXIT=\$?; sleep 600"
+waitFor "EXIT="
+# wine's console breaks the long line over three rows of 30.
+refusal=$(tmuxIn capture-pane -p -t 0 | head -n 3 | tr -d '\n')
+[[ "$refusal" == "daycount: the terminal is 30 x 25; the program needs at least 40 x 25" ]] ||
+  fail "the refusal is '$refusal'"
+waitFor "EXIT=2"
+
+echo "console session in tmux under wine: pane, cursor, terminal mode and the narrow windows as expected"
