@@ -30,7 +30,11 @@ if [ -f "$build/daycount.exe" ]; then
   program="$build/daycount.exe"
   runner=("${WINE:-/usr/lib/wine/wine64}")
   floor="$work/floor.exe"
-  x86_64-w64-mingw32-gcc -O2 -static -o "$floor" "$here/floor.c"
+  # The floor's standard streams in binary, as daycount's are: no CR LF.
+  printf '%s\n' '#include <fcntl.h>' '#include <io.h>' \
+    '__attribute__((constructor)) static void binary(void) { _setmode(0, _O_BINARY); _setmode(1, _O_BINARY); }' \
+    > "$work/binary.c"
+  x86_64-w64-mingw32-gcc -O2 -static -o "$floor" "$here/floor.c" "$work/binary.c"
   baseline=("${runner[@]}" "$floor")
 else
   [ -x "$program" ] || { echo "no $program: build it first (see README.md)" >&2; exit 1; }

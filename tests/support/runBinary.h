@@ -41,6 +41,18 @@ struct ChildDescriptors {
   int error;
 };
 
+// Everything that comes through `fd` until its end; closes it (the C run-time's
+// descriptors, on every system).
+inline std::string readToEnd(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
 #if defined(_WIN32)
 
 using ChildProcess = HANDLE;
@@ -123,17 +135,6 @@ inline ChildProcess startBinary(const std::vector<std::string>& arguments,
   return process.hProcess;
 }
 
-// Everything that comes through `fd` until its end; closes it.
-inline std::string readToEnd(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  for (int n; (n = _read(fd, buffer, sizeof buffer)) > 0;) {
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  _close(fd);
-  return bytes;
-}
-
 // Waits for the child's end and notes its exit status.
 inline void waitForBinary(ChildProcess child, BinaryRun& run) {
   if (child == nullptr) return;
@@ -213,17 +214,6 @@ inline ChildProcess startBinary(const std::vector<std::string>& arguments, Child
     _exit(127);
   }
   return child;
-}
-
-// Everything that comes through `fd` until its end; closes it.
-inline std::string readToEnd(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return bytes;
 }
 
 // Waits for the child's end and notes how it ended.
