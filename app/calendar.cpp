@@ -1,3 +1,32 @@
+// The day numbers count days from noon of 1 January 4713 BC (Julian), day 0.
+// Both calendars are worked in a year that starts on 1 March, so that the
+// leap day is the last day of its year and every month before it has a fixed
+// place, and in years counted from 1 March 4801 BC (year -4800), so that no
+// value in the range is negative.
+//
+// From a date (dayNumbersOf):
+//   monthShift = floor((14 - month) / 12)   1 for January and February, else 0
+//   shiftedYear = year + 4800 - monthShift  January and February belong to the year before
+//   shiftedMonth = month + 12 x monthShift - 3   0 for March to 11 for February
+// The months from March run 31 30 31 30 31 | 31 30 31 30 31 | 31 28: five
+// months of 153 days twice, then January and February, so the days before
+// month m of the shifted year are floor((153 m + 2) / 5) (0, 31, 61, 92,
+// 122, 153, ...): 153 / 5 is the mean month, and the 2 puts each rounding on
+// the right side of a month's start. The whole years before add 365 a year,
+// a leap day every 4 years, and for the Gregorian calendar none every 100
+// years but one again every 400. 32045 (Gregorian) and 32083 (Julian) are
+// one more than the days from 1 March 4801 BC of each calendar to day 0.
+//
+// Back from a day number (gregorianDateOf, julianDateOf), the same steps in
+// reverse. Days from 1 March 4801 BC: the day number + 32044 (Gregorian) or
+// + 32082 (Julian). A Gregorian 400 years are 146097 days, four centuries
+// of which the last is one day longer, so floor((4 x days + 3) / 146097) is
+// the century (the 3 gives the long century's extra day to it) and what is
+// left the days in it; the Julian calendar has no centuries to take out.
+// Four years are 1461 days, the last one day longer, so likewise
+// floor((4 x days + 3) / 1461) is the year in the century and what is left
+// the day of the shifted year. floor((5 x day + 2) / 153) undoes the months'
+// step, and a month of 10 or 11 (January, February) moves into the next year.
 #include "app/calendar.h"
 
 #include "app/constantTexts.h"
@@ -6,16 +35,16 @@ namespace daycount {
 
 namespace {
 
-// The expression helpers of one statement: a variable or a constant loaded
-// into the working format, and the rounding store that ends the statement.
+// The expression helpers of one statement: a variable read or a constant
+// loaded into the working format, and the rounding store that ends it.
 class Statement {
  public:
   explicit Statement(ProgramServices& services) : services_(services) {}
-  Real operator()(SingleReal variable) const {
+  Real read(SingleReal variable) const {
     return Real(services_, services_.arithmetic().load(variable));
   }
-  Real k(std::int64_t constant) const {
-    return Real(services_, services_.arithmetic().constant(constant));
+  Real constant(std::int64_t value) const {
+    return Real(services_, services_.arithmetic().constant(value));
   }
   void store(SingleReal& variable, Real value, Site site) const {
     variable = services_.arithmetic().store(value.value());
@@ -28,22 +57,27 @@ class Statement {
 
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
 void dateFromPeriod(const Statement& s, NumericVariables& v) {
-  s.store(v.yearCount, floor((s(v.daysInPeriod) * s.k(4) + s.k(3)) / s.k(1461)),
+  s.store(v.yearCount,
+          floor((s.read(v.daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
           Site::yearCountStore);
-  s.store(v.dayOfShiftedYear, s(v.daysInPeriod) - floor((s(v.yearCount) * s.k(1461)) / s.k(4)),
+  s.store(v.dayOfShiftedYear,
+          s.read(v.daysInPeriod) - floor((s.read(v.yearCount) * s.constant(1461)) / s.constant(4)),
           Site::dayOfShiftedYearStore);
-  s.store(v.shiftedMonthOut, floor((s(v.dayOfShiftedYear) * s.k(5) + s.k(2)) / s.k(153)),
+  s.store(v.shiftedMonthOut,
+          floor((s.read(v.dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
           Site::shiftedMonthOutStore);
   s.store(v.dayOut,
-          s(v.dayOfShiftedYear) - floor((s(v.shiftedMonthOut) * s.k(153) + s.k(2)) / s.k(5)) +
-              s.k(1),
+          s.read(v.dayOfShiftedYear) -
+              floor((s.read(v.shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.constant(1),
           Site::dayOutStore);
   s.store(v.monthOut,
-          (s.k(3) + s(v.shiftedMonthOut)) - floor(s(v.shiftedMonthOut) / s.k(10)) * s.k(12),
+          (s.constant(3) + s.read(v.shiftedMonthOut)) -
+              floor(s.read(v.shiftedMonthOut) / s.constant(10)) * s.constant(12),
           Site::monthOutStore);
   s.store(v.astronomicalYearOut,
-          s.k(100) * s(v.centuryCount) + s(v.yearCount) - s.k(4800) +
-              floor(s(v.shiftedMonthOut) / s.k(10)),
+          s.constant(100) * s.read(v.centuryCount) + s.read(v.yearCount) - s.constant(4800) +
+              floor(s.read(v.shiftedMonthOut) / s.constant(10)),
           Site::astronomicalYearOutStore);
 }
 
@@ -51,40 +85,45 @@ void dateFromPeriod(const Statement& s, NumericVariables& v) {
 
 void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
   const Statement s(services);
-  s.store(v.astronomicalYear, (s(v.eraOffset) + s(v.yearIn)) * s(v.eraSign),
+  s.store(v.astronomicalYear, (s.read(v.eraOffset) + s.read(v.yearIn)) * s.read(v.eraSign),
           Site::astronomicalYearStore);
-  s.store(v.monthShift, floor((s.k(14) - s(v.monthIn)) / s.k(12)), Site::monthShiftStore);
-  s.store(v.shiftedYear, s.k(4800) + s(v.astronomicalYear) - s(v.monthShift),
+  s.store(v.monthShift, floor((s.constant(14) - s.read(v.monthIn)) / s.constant(12)),
+          Site::monthShiftStore);
+  s.store(v.shiftedYear, s.constant(4800) + s.read(v.astronomicalYear) - s.read(v.monthShift),
           Site::shiftedYearStore);
-  s.store(v.shiftedMonth, s(v.monthShift) * s.k(12) + s(v.monthIn) - s.k(3),
+  s.store(v.shiftedMonth, s.read(v.monthShift) * s.constant(12) + s.read(v.monthIn) - s.constant(3),
           Site::shiftedMonthStore);
   s.store(v.jdnGregorian,
-          floor((s(v.shiftedMonth) * s.k(153) + s.k(2)) / s.k(5)) + s(v.dayIn) +
-              s.k(365) * s(v.shiftedYear) + floor(s(v.shiftedYear) / s.k(4)) -
-              floor(s(v.shiftedYear) / s.k(100)) + floor(s(v.shiftedYear) / s.k(400)) -
-              s.k(32045),
+          floor((s.read(v.shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.read(v.dayIn) + s.constant(365) * s.read(v.shiftedYear) +
+              floor(s.read(v.shiftedYear) / s.constant(4)) -
+              floor(s.read(v.shiftedYear) / s.constant(100)) +
+              floor(s.read(v.shiftedYear) / s.constant(400)) - s.constant(32045),
           Site::jdnGregorianStore);
   s.store(v.jdnJulian,
-          floor((s(v.shiftedMonth) * s.k(153) + s.k(2)) / s.k(5)) + s(v.dayIn) +
-              s.k(365) * s(v.shiftedYear) + floor(s(v.shiftedYear) / s.k(4)) - s.k(32083),
+          floor((s.read(v.shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.read(v.dayIn) + s.constant(365) * s.read(v.shiftedYear) +
+              floor(s.read(v.shiftedYear) / s.constant(4)) - s.constant(32083),
           Site::jdnJulianStore);
 }
 
 void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
   const Statement s(services);
-  s.store(v.shiftedDayNumber, s.k(32044) + s(v.dayNumber), Site::shiftedDayNumberStore);
-  s.store(v.centuryCount, floor((s(v.shiftedDayNumber) * s.k(4) + s.k(3)) / s.k(146097)),
+  s.store(v.shiftedDayNumber, s.constant(32044) + s.read(v.dayNumber), Site::shiftedDayNumberStore);
+  s.store(v.centuryCount,
+          floor((s.read(v.shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
           Site::centuryCountStore);
   s.store(v.daysInPeriod,
-          s(v.shiftedDayNumber) - floor((s.k(146097) * s(v.centuryCount)) / s.k(4)),
+          s.read(v.shiftedDayNumber) -
+              floor((s.constant(146097) * s.read(v.centuryCount)) / s.constant(4)),
           Site::gregorianDaysInPeriodStore);
   dateFromPeriod(s, v);
 }
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
   const Statement s(services);
-  s.store(v.centuryCount, s.k(0), Site::centuryCountClear);
-  s.store(v.daysInPeriod, s.k(32082) + s(v.dayNumber), Site::julianDaysInPeriodStore);
+  s.store(v.centuryCount, s.constant(0), Site::centuryCountClear);
+  s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber), Site::julianDaysInPeriodStore);
   dateFromPeriod(s, v);
 }
 
@@ -92,14 +131,16 @@ void eraYearOf(ProgramServices& services, ProgramVariables& variables) {
   NumericVariables& v = variables.numbers;
   StringVariables& text = variables.strings;
   const Statement s(services);
-  s.store(v.yearOut, (s(v.astronomicalYearOut) - s(v.eraOffset) * s(v.eraSign)) / s(v.eraSign),
-          Site::yearOutStore);
+  s.store(
+      v.yearOut,
+      (s.read(v.astronomicalYearOut) - s.read(v.eraOffset) * s.read(v.eraSign)) / s.read(v.eraSign),
+      Site::yearOutStore);
   services.loadVariable(text.eraIn);
   services.assignString(Site::eraOutAssign, text.eraOut);
 
   // A result of year 0 lies in year 1 of the other era.
   const auto yearOutIsZero = [&](Site check) {
-    const RealOrder order = services.compareReals(s.k(0).value(), v.yearOut);
+    const RealOrder order = services.compareReals(s.constant(0).value(), v.yearOut);
     services.checkArithmetic(check);
     return order == RealOrder::equal;
   };
@@ -118,7 +159,8 @@ void eraYearOf(ProgramServices& services, ProgramVariables& variables) {
       services.assignString(Site::eraOutAdAssign, text.eraOut);
     }
   }
-  if (yearOutIsZero(Site::yearOutOneCheck)) s.store(v.yearOut, s.k(1), Site::yearOutOneStore);
+  if (yearOutIsZero(Site::yearOutOneCheck))
+    s.store(v.yearOut, s.constant(1), Site::yearOutOneStore);
 }
 
 }  // namespace daycount

@@ -25,10 +25,6 @@ DaycountProgram::DaycountProgram(RuntimeCore& core)
       console_(core.host),
       input_(console_, core.host, StringConstantTable(stringConstantTable), core.termination) {}
 
-std::uint32_t DaycountProgram::constantTableBytes() const {
-  return static_cast<std::uint32_t>(stringConstantTable.size());
-}
-
 void DaycountProgram::detectDisplay(bool herculesYes) { console_.detectDisplay(herculesYes); }
 
 void DaycountProgram::initConsole() {

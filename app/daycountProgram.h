@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "app/constantTexts.h"
 #include "app/programServices.h"
 #include "app/programVariables.h"
 #include "console/answerConversion.h"
@@ -17,11 +18,26 @@
 
 namespace daycount {
 
+// The program's fixed areas: its constant texts, its variables, the string
+// store's first HandleTable.
+inline constexpr ProgramAreaSizes daycountAreaSizes = {
+    static_cast<std::uint32_t>(stringConstantTable.size()), sizeof(NumericVariables),
+    sizeof(StringVariables), StoreSizes::fromArena(buildSettings.arenaBytes).tableBytes};
+static_assert(sizeof(NumericVariables) == 22 * sizeof(SingleReal) &&
+                  sizeof(StringVariables) == 5 * sizeof(StringHandle),
+              "the variables lie side by side, as in the data area");
+// Where the string store's records sit in the memory block, and the owner
+// word they carry, are part of its bytes: they stay where they have been.
+static_assert(memoryMapFor(daycountAreaSizes).dataAreaParagraph == 811 &&
+              memoryMapFor(daycountAreaSizes).firstTableParagraph == 1034 &&
+              memoryMapFor(daycountAreaSizes).poolStartParagraph == 1803 &&
+              memoryMapFor(daycountAreaSizes).neededParagraphs == 3851);
+
 class DaycountProgram final : public ProgramImage {
  public:
   explicit DaycountProgram(RuntimeCore& core);
 
-  std::uint32_t constantTableBytes() const override;
+  ProgramAreaSizes areaSizes() const override { return daycountAreaSizes; }
   void detectDisplay(bool herculesYes) override;
   void initConsole() override;
   void fillFacilityTable(FacilityTable& table) override;

@@ -69,6 +69,16 @@ class Dialogue {
   void normaliseEra();
   void chooseDayNumber();
   void convert();
+  // One date of the result block: the calendar's name, the label, day - month
+  // - year, a blank and the era; the sites of those writes.
+  struct DateLine {
+    StringHandle calendar;
+    std::uint16_t label;
+    SingleReal day, month, year;
+    StringHandle era;
+    Site name, labelSite, daySite, dayDash, monthSite, monthDash, yearSite, blank, eraSite;
+  };
+  void writeDate(const DateLine& line);
   void writeResult();
 
   ProgramServices& s_;
@@ -151,29 +161,31 @@ void Dialogue::convert() {
   }
 }
 
+void Dialogue::writeDate(const DateLine& line) {
+  writeVariable(line.calendar, line.name);
+  write(line.label, line.labelSite);
+  writeNumber(line.day, line.daySite);
+  write(Text::dash, line.dayDash);
+  writeNumber(line.month, line.monthSite);
+  write(Text::dash, line.monthDash);
+  writeNumber(line.year, line.yearSite);
+  write(Text::blank, line.blank);
+  writeVariable(line.era, line.eraSite);
+}
+
 void Dialogue::writeResult() {
   write(Text::frame, Site::frameTop);
   s_.endLine();
-  writeVariable(text_.calendarChoice, Site::enteredName);
-  write(Text::enteredDateLabel, Site::enteredLabel);
-  writeNumber(v_.dayIn, Site::enteredDay);
-  write(Text::dash, Site::enteredDayDash);
-  writeNumber(v_.monthIn, Site::enteredMonth);
-  write(Text::dash, Site::enteredMonthDash);
-  writeNumber(v_.yearIn, Site::enteredYear);
-  write(Text::blank, Site::enteredBlank);
-  writeVariable(text_.eraIn, Site::enteredEra);
+  writeDate({text_.calendarChoice, Text::enteredDateLabel, v_.dayIn, v_.monthIn, v_.yearIn,
+             text_.eraIn, Site::enteredName, Site::enteredLabel, Site::enteredDay,
+             Site::enteredDayDash, Site::enteredMonth, Site::enteredMonthDash, Site::enteredYear,
+             Site::enteredBlank, Site::enteredEra});
   write(Text::is, Site::enteredIs);
   s_.endLine();
-  writeVariable(text_.targetCalendar, Site::convertedName);
-  write(Text::convertedDateLabel, Site::convertedLabel);
-  writeNumber(v_.dayOut, Site::convertedDay);
-  write(Text::dash, Site::convertedDayDash);
-  writeNumber(v_.monthOut, Site::convertedMonth);
-  write(Text::dash, Site::convertedMonthDash);
-  writeNumber(v_.yearOut, Site::convertedYear);
-  write(Text::blank, Site::convertedBlank);
-  writeVariable(text_.eraOut, Site::convertedEra);
+  writeDate({text_.targetCalendar, Text::convertedDateLabel, v_.dayOut, v_.monthOut, v_.yearOut,
+             text_.eraOut, Site::convertedName, Site::convertedLabel, Site::convertedDay,
+             Site::convertedDayDash, Site::convertedMonth, Site::convertedMonthDash,
+             Site::convertedYear, Site::convertedBlank, Site::convertedEra});
   s_.endLine();
   write(Text::dayNumberLead, Site::dayNumberLead);
   writeNumber(v_.dayNumber, Site::dayNumberValue);

@@ -48,6 +48,12 @@ constexpr unsigned radixOfLetter(std::uint8_t byte) {
   }
 }
 
+// A "+" or "-" at `position` is taken; true for "-".
+bool takeSign(const std::uint8_t* bytes, std::uint16_t limit, std::uint16_t& position) {
+  if (position >= limit || (bytes[position] != '+' && bytes[position] != '-')) return false;
+  return bytes[position++] == '-';
+}
+
 ExtendedReal withSign(ArithmeticUnit& unit, ExtendedReal value, bool negative) {
   return negative ? unit.negate(value) : value;
 }
@@ -85,11 +91,7 @@ ParsedNumber parseRadixNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
 ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
                                 std::uint16_t limit) {
   std::uint16_t position = 0;
-  bool negative = false;
-  if (position < limit && (bytes[position] == '+' || bytes[position] == '-')) {
-    negative = bytes[position] == '-';
-    ++position;
-  }
+  const bool negative = takeSign(bytes, limit, position);
 
   std::uint64_t significandAccumulator = 0;
   int significantDigits = 0;  // counted, the first 18 collected
@@ -124,11 +126,7 @@ ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
     const std::uint8_t letter = upperCase(bytes[position]);
     if (letter == 'E' || letter == 'D') {
       ++position;
-      bool exponentNegative = false;
-      if (position < limit && (bytes[position] == '+' || bytes[position] == '-')) {
-        exponentNegative = bytes[position] == '-';
-        ++position;
-      }
+      const bool exponentNegative = takeSign(bytes, limit, position);
       for (; position < limit && isDigit(bytes[position]); ++position) {
         exponent = std::min(exponent * 10 + (bytes[position] - '0'), exponentSaturation);
       }

@@ -42,7 +42,7 @@ constexpr int largestTablePower = 4096;
 // larger power does.
 constexpr int largestComposedPower = 8191;
 
-constexpr std::int64_t eighteenDigitBound = 1000000000000000000;  // 10^18, exact
+constexpr auto eighteenDigitBound = static_cast<std::int64_t>(packedDecimalLimit);  // exact
 constexpr int packedDigits = 18;
 static_assert(std::tuple_size_v<PackedDecimal> == packedDigits / 2 + 1,
               "nine bytes of digit pairs and the sign byte");
@@ -87,7 +87,7 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
     // A zero of either sign, and an ExtendedReal denormal, are shown as zero.
     std::fill_n(image.digits.begin(), digitCount, '0');
     image.exponent = 1;
-  } else if (biased == 0x7FFF) {
+  } else if (biased == extendedExponentMask) {
     image.notFinite = true;
   } else {
     image.negative = value.negative();

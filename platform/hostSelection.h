@@ -1,12 +1,9 @@
 // Choosing the host for a run, and ending it: the one place where the
 // program's main meets the system it runs on. Each system's host folder
-// (platform/posix/, ...) implements these. For the program's main:
-//
-//   HostSelection chosen = selectHost(commandLine.mode, commandLine.memoryKib,
-//                                     hostEnvironment(), answers);
-//   if (!chosen.host) { print "daycount: ", chosen.refusal, "\n" on standard error; return 2; }
-//   const int status = runDaycount(*chosen.host);
-//   return endHost(std::move(chosen.host), status);
+// (platform/posix/, ...) implements these. The main selects a host from the
+// command line's settings and the environment; a refusal is its one line on
+// standard error and exit status 2; otherwise the program runs on the host,
+// and endHost gives the host up and makes the exit status.
 //
 // Standard input a terminal (a console): terminal mode on it, its start mode
 // as modeChoice.h says. Anything else (a pipe, a file, /dev/null): pipe mode,

@@ -28,8 +28,7 @@ std::uint8_t* zeroedBlock(std::size_t bytes) {
   return static_cast<std::uint8_t*>(block);
 }
 
-// A row of 80 or 160 bytes in 16-byte moves: a copy this short is slower as
-// the string move that the compiler makes of a memcpy of unknown length.
+// A row of 80 or 160 bytes, in 16-byte pieces.
 void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
   static_assert(2 * 40 % 16 == 0 && 2 * 80 % 16 == 0, "rows are whole 16-byte pieces");
   for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, from + at, 16);
@@ -176,7 +175,7 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
   if (std::uint8_t* cells = run(segment, offset, count)) {
-    // The cell as one word, so the loop stores words (and the compiler wider).
+    // The cell as one word, stored count times.
     const std::uint8_t pair[2] = {character, attribute};
     std::uint16_t cell = 0;
     std::memcpy(&cell, pair, 2);

@@ -31,7 +31,7 @@ RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
 // ---- ordinary values ----------------------------------------------------------
 
 constexpr int bias = extendedExponentBias;
-constexpr std::uint64_t integerBit = 0x8000000000000000;
+constexpr std::uint64_t integerBit = extendedIntegerBit;
 
 // Magnitudes below 2^4096: sums and products of two stay below 2^8194, far
 // inside the range (2^16384), and nonzero ones above 2^-8194, far above the
@@ -85,7 +85,7 @@ ExtendedReal extendedOfInteger(std::int64_t value) {
     const int shift = std::countl_zero(magnitude);
     result.significand = magnitude << shift;
     result.signExponent =
-        static_cast<std::uint16_t>((value < 0 ? 0x8000 : 0) | (bias + 63 - shift));
+        static_cast<std::uint16_t>((value < 0 ? extendedSignBit : 0) | (bias + 63 - shift));
   }
   return result;
 }
@@ -95,7 +95,8 @@ ExtendedReal extendedOfInteger(std::int64_t value) {
 // operands' signs combined), is the same in every mode.
 ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
   ExtendedReal zero;
-  zero.signExponent = static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & 0x8000);
+  zero.signExponent =
+      static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & extendedSignBit);
   return zero;
 }
 
@@ -103,8 +104,8 @@ ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
 // Integers below 10^18 (< 2^60) are what the packed decimal store holds.
-constexpr std::uint64_t packedLimit = 1000000000000000000;
 constexpr int packedLargestExponent = bias + 59;
+static_assert(packedDecimalLimit < std::uint64_t{1} << 60);
 
 // The zero or normal binary32 value that holds x exactly, if there is one:
 // its exponent within the binary32 normal range, no significand bit below
@@ -123,9 +124,8 @@ std::optional<SingleReal> exactSingle(ExtendedReal x) {
 }
 
 // An integer below 10^18 as the packed decimal store gives it: two digits a
-// byte, least significant first, the sign in bit 7 of byte 9. Put together
-// in two words and stored as such: the record is returned in registers, and
-// read back from byte stores it would wait on each of them.
+// byte, least significant first, the sign in bit 7 of byte 9; put together
+// as bytes 0 to 7 and bytes 8 and 9.
 PackedDecimal packedOfInteger(std::uint64_t digits, bool negative) {
   const auto pairOf = [](std::uint64_t below100) {
     return static_cast<std::uint8_t>(below100 % 10 | (below100 / 10) << 4);
@@ -173,8 +173,8 @@ RealOrder ordinaryOrder(ExtendedReal a, ExtendedReal b) {
 
 void ArithmeticUnit::prepareControlWords(std::uint16_t reservedBits) {
   ControlWords& words = work_.controlWords;
-  words.defaultWord = 0x1332 | reservedBits;
-  words.floorWord = 0x1732 | reservedBits;
+  words.defaultWord = programControlWord(ControlWordField::roundNearest, reservedBits);
+  words.floorWord = programControlWord(ControlWordField::roundDown, reservedBits);
 }
 
 void ArithmeticUnit::resetArithmetic() {
@@ -317,7 +317,7 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
   if (ordinary(a) && integral(a) && a.biasedExponent() <= packedLargestExponent) {
     const std::uint64_t digits =
         isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
-    if (digits < packedLimit) {
+    if (digits < packedDecimalLimit) {
       noteFaults(InstructionKind::loadStore, true);
       return packedOfInteger(digits, a.negative());
     }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/facilityTable.h"
+
 namespace daycount {
 
 inline constexpr std::uint32_t paragraphBytes = 16;
@@ -23,19 +25,21 @@ struct BuildSettings {
 
 inline constexpr BuildSettings buildSettings{};
 
-// Sizes of the fixed areas, in bytes, in memory order.
+// Sizes of the fixed areas of the services, in bytes.
 inline constexpr std::uint32_t servicesAreaBytes = 10240;    // the services' code and working data
 inline constexpr std::uint32_t programBodyCodeBytes = 2048;  // the program body's code
 inline constexpr std::uint32_t workAreaBytes = 384;
-inline constexpr std::uint32_t facilityTableBytes = 370 * 4;
-inline constexpr std::uint32_t numericVariableBytes = 22 * 4;
-inline constexpr std::uint32_t stringVariableBytes = 5 * 2;
+inline constexpr std::uint32_t farPointerBytes = 4;  // what a FacilityTable slot holds on the PC
+inline constexpr std::uint32_t facilityTableBytes = FacilityTable::slotCount * farPointerBytes;
 inline constexpr std::uint32_t numericConstantBytes = 64;
-inline constexpr std::uint32_t dataAreaBytes = workAreaBytes + facilityTableBytes +
-                                               numericVariableBytes + stringVariableBytes +
-                                               numericConstantBytes;
-inline constexpr std::uint32_t handleTableBytes = 16 + 2048 * 6;  // header and 2048 entries
-static_assert(handleTableBytes == 12304, "a HandleTable is 769 units of the pool");
+
+// The program's own fixed areas, as the program measures them.
+struct ProgramAreaSizes {
+  std::uint32_t constantTableBytes = 0;
+  std::uint32_t numericVariableBytes = 0;
+  std::uint32_t stringVariableBytes = 0;
+  std::uint32_t firstHandleTableBytes = 0;
+};
 
 // Where each fixed area starts, in paragraphs from the program's memory block.
 struct MemoryMap {
@@ -45,15 +49,19 @@ struct MemoryMap {
   std::uint32_t neededParagraphs = 0;  // the fixed areas and the pool's minimum
 };
 
-constexpr MemoryMap memoryMapFor(std::uint32_t constantTableBytes) {
+// In memory order: the services, the program body's code, the constant
+// table, the data area (work area, FacilityTable, variables, numeric
+// constants), the stack, the first HandleTable, then the pool.
+constexpr MemoryMap memoryMapFor(const ProgramAreaSizes& program) {
   MemoryMap map;
   std::uint32_t at = paragraphsFor(servicesAreaBytes) + paragraphsFor(programBodyCodeBytes);
-  at += paragraphsFor(constantTableBytes);
+  at += paragraphsFor(program.constantTableBytes);
   map.dataAreaParagraph = static_cast<std::uint16_t>(at);
-  at += paragraphsFor(dataAreaBytes);
+  at += paragraphsFor(workAreaBytes + facilityTableBytes + program.numericVariableBytes +
+                      program.stringVariableBytes + numericConstantBytes);
   at += paragraphsFor(buildSettings.stackBytes);
   map.firstTableParagraph = static_cast<std::uint16_t>(at);
-  at += paragraphsFor(handleTableBytes);
+  at += paragraphsFor(program.firstHandleTableBytes);
   map.poolStartParagraph = static_cast<std::uint16_t>(at);
   map.neededParagraphs = at + paragraphsFor(buildSettings.poolBytesNeeded);
   return map;

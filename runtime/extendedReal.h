@@ -27,18 +27,28 @@ static_assert(std::numeric_limits<SingleReal>::is_iec559 && sizeof(SingleReal) =
 struct ExtendedReal {
   std::uint64_t significand = 0;   // bit 63 is the explicit integer bit
   std::uint16_t signExponent = 0;  // bit 15 sign, bits 0-14 biased exponent
-  // Always zero. Spelled out so that a copy moves the second eight bytes as
-  // one word: copied as two bytes and then passed on in a register as eight,
-  // it would wait on a store that cannot be forwarded.
+  // Always zero: the value is 16 bytes with no padding.
   std::uint16_t unusedWord = 0;
   std::uint32_t unusedDoubleWord = 0;
 
-  constexpr bool negative() const { return (signExponent & 0x8000) != 0; }
-  constexpr std::uint16_t biasedExponent() const { return signExponent & 0x7FFF; }
+  constexpr bool negative() const;
+  constexpr std::uint16_t biasedExponent() const;
   friend constexpr bool operator==(const ExtendedReal&, const ExtendedReal&) = default;
 };
 
+// The fields of the 80-bit format.
+inline constexpr std::uint16_t extendedSignBit = 0x8000;        // of signExponent
+inline constexpr std::uint16_t extendedExponentMask = 0x7FFF;   // of signExponent; all ones: NaN, infinity
 inline constexpr std::uint16_t extendedExponentBias = 16383;
+inline constexpr std::uint64_t extendedIntegerBit = 0x8000000000000000;  // of significand
+
+constexpr bool ExtendedReal::negative() const { return (signExponent & extendedSignBit) != 0; }
+constexpr std::uint16_t ExtendedReal::biasedExponent() const {
+  return signExponent & extendedExponentMask;
+}
+
+// The packed decimal store holds the integers below 10^18 in magnitude.
+inline constexpr std::uint64_t packedDecimalLimit = 1000000000000000000;
 
 // Status and mask bits, as in the 8087's status word and control word.
 namespace ArithmeticFlag {
@@ -51,7 +61,8 @@ inline constexpr std::uint16_t precision = 0x20;
 inline constexpr std::uint16_t all = 0x3F;
 }  // namespace ArithmeticFlag
 
-// Control word fields (bits 10-11 rounding, bits 8-9 precision).
+// Control word fields: bits 0-5 the masks (the ArithmeticFlag bits), 8-9
+// precision, 10-11 rounding, 12 infinity control; 6 and 13 to 15 reserved.
 namespace ControlWordField {
 inline constexpr std::uint16_t roundingMask = 0x0C00;
 inline constexpr std::uint16_t roundNearest = 0x0000;
@@ -60,7 +71,17 @@ inline constexpr std::uint16_t roundUp = 0x0800;
 inline constexpr std::uint16_t roundTowardZero = 0x0C00;
 inline constexpr std::uint16_t precisionMask = 0x0300;
 inline constexpr std::uint16_t precision64 = 0x0300;
+inline constexpr std::uint16_t infinityControl = 0x1000;
+inline constexpr std::uint16_t reservedBits = 0xE040;
+inline constexpr std::uint16_t reservedBit6 = 0x0040;  // the one of them the initial word sets
 }  // namespace ControlWordField
+
+// The unit's control word after its initialisation: every exception masked,
+// 64-bit precision, rounding to nearest.
+inline constexpr std::uint16_t initialControlWord =
+    ArithmeticFlag::all | ControlWordField::reservedBit6 | ControlWordField::precision64 |
+    ControlWordField::roundNearest;
+static_assert(initialControlWord == 0x037F);
 
 enum class RealOrder : std::uint8_t { greater, less, equal, unordered };
 
@@ -93,11 +114,11 @@ class ExtendedModel {
   virtual ExtendedReal divide(ExtendedReal a, ExtendedReal b) = 0;
   // Sign changes are exact and raise no flag on either model.
   ExtendedReal negate(ExtendedReal a) const {
-    a.signExponent ^= 0x8000;
+    a.signExponent ^= extendedSignBit;
     return a;
   }
   ExtendedReal absolute(ExtendedReal a) const {
-    a.signExponent &= 0x7FFF;
+    a.signExponent &= extendedExponentMask;
     return a;
   }
   // Round to an integer under the control word's rounding (frndint).

@@ -41,7 +41,7 @@ thread_local std::uint16_t loadedControlWord = 0;
 class HardwareExtended final : public ExtendedModel {
  public:
   HardwareExtended() {
-    loadControlWord(0x037F);
+    loadControlWord(initialControlWord);
     asm volatile("fnclex");
   }
 
@@ -138,7 +138,7 @@ class HardwareExtended final : public ExtendedModel {
     asm volatile("fldcw %0" : : "m"(hardwareWord));
   }
 
-  std::uint16_t word_ = 0x037F;
+  std::uint16_t word_ = initialControlWord;
 };
 
 }  // namespace

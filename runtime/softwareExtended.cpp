@@ -72,8 +72,8 @@ Wide shiftRightJam(Wide value, int count) {
 // ---------------------------------------------------------------- operands
 
 constexpr int exponentBias = extendedExponentBias;
-constexpr int maximumExponentField = 0x7FFF;
-constexpr std::uint64_t integerBit = 0x8000000000000000;
+constexpr int maximumExponentField = extendedExponentMask;
+constexpr std::uint64_t integerBit = extendedIntegerBit;
 constexpr std::uint64_t quietBit = 0x4000000000000000;
 // The default NaN that an invalid operation delivers.
 constexpr ExtendedReal indefinite{0xC000000000000000, 0xFFFF};
@@ -116,10 +116,10 @@ Operand unpack(ExtendedReal x) {
   return operand;
 }
 
-ExtendedReal signedZero(bool negative) { return {0, static_cast<std::uint16_t>(negative ? 0x8000 : 0)}; }
+ExtendedReal signedZero(bool negative) { return {0, static_cast<std::uint16_t>(negative ? extendedSignBit : 0)}; }
 
 ExtendedReal infinity(bool negative) {
-  return {integerBit, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | maximumExponentField)};
+  return {integerBit, static_cast<std::uint16_t>((negative ? extendedSignBit : 0) | maximumExponentField)};
 }
 
 ExtendedReal quieted(ExtendedReal nan) {
@@ -225,7 +225,7 @@ Packed roundAndPack(bool negative, Wide magnitude, int scale, const BinaryFormat
 
 ExtendedReal toExtended(const Packed& packed) {
   return {packed.significand,
-          static_cast<std::uint16_t>((packed.negative ? 0x8000 : 0) | packed.exponentField)};
+          static_cast<std::uint16_t>((packed.negative ? extendedSignBit : 0) | packed.exponentField)};
 }
 
 std::uint32_t toSingleBits(const Packed& packed) {
@@ -267,7 +267,7 @@ class SoftwareExtended final : public ExtendedModel {
   bool specialOperands(ExtendedReal a, const Operand& x, ExtendedReal b, const Operand& y, ExtendedReal& result);
   ExtendedReal sum(ExtendedReal a, ExtendedReal b, bool subtraction);
 
-  std::uint16_t word_ = 0x037F;
+  std::uint16_t word_ = initialControlWord;
   std::uint16_t flags_ = 0;
 };
 
@@ -392,7 +392,7 @@ ExtendedReal SoftwareExtended::loadSingle(SingleReal value) {
     if (fraction == 0) return infinity(negative);
     if ((fraction & 0x400000) == 0) flags_ |= ArithmeticFlag::invalid;
     const ExtendedReal nan{integerBit | (std::uint64_t{fraction} << 40),
-                           static_cast<std::uint16_t>((negative ? 0x8000 : 0) | maximumExponentField)};
+                           static_cast<std::uint16_t>((negative ? extendedSignBit : 0) | maximumExponentField)};
     return quieted(nan);
   }
   if (field == 0) {
@@ -473,7 +473,6 @@ SingleReal SoftwareExtended::storeSingle(ExtendedReal a) {
 
 PackedDecimal SoftwareExtended::storePackedDecimal(ExtendedReal a) {
   constexpr PackedDecimal packedIndefinite{0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0xFF};
-  constexpr std::uint64_t limit = 1000000000000000000;  // 10^18
   const Operand x = unpack(a);
   PackedDecimal result{};
   if (x.kind == Kind::zero) {
@@ -485,7 +484,7 @@ PackedDecimal SoftwareExtended::storePackedDecimal(ExtendedReal a) {
     return packedIndefinite;
   }
   const Rounded rounded = roundRight(x.significand, -x.scale, x.negative, rounding());
-  if (rounded.magnitude >= limit) {
+  if (rounded.magnitude >= packedDecimalLimit) {
     flags_ |= ArithmeticFlag::invalid;
     return packedIndefinite;
   }

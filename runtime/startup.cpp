@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::string_view switchNames[] = {"87", "CGASNOWCHK", "HERC", "VGA"};
 
-// The bits the coprocessor reserves in its control word (6 and 13 to 15), as
-// its initial word 037Fh has them; the emulation reserves the same.
-constexpr std::uint16_t initialControlWord = 0x037F;
-constexpr std::uint16_t reservedControlBits = 0xE040;
-
 // The standard rate of the system timer: channel 0, mode 3, the full count.
 void resetSystemTimer(platform::Platform& host) {
   const std::uint8_t tick = host.readBiosByte(platform::biosTickCountOffset);
@@ -31,7 +26,7 @@ void prepareWorkArea(RuntimeCore& core) {
   const std::uint16_t returnPoint = core.work.returnPoint;
   core.work = WorkArea{};
   core.work.returnPoint = returnPoint;
-  core.arithmetic->prepareControlWords(initialControlWord & reservedControlBits);
+  core.arithmetic->prepareControlWords(programReservedBits);
   core.work.topOfMemoryParagraphs = core.host.largestMemoryBlockParagraphs();
 }
 
@@ -86,7 +81,7 @@ std::optional<StartupRefusal> checkMachine(RuntimeCore& core) {
 std::optional<StartupRefusal> prepareProgram(RuntimeCore& core, ProgramImage& image) {
   probeMachine(core, image);
   core.host.installHandlers();
-  core.memory = memoryMapFor(image.constantTableBytes());
+  core.memory = memoryMapFor(image.areaSizes());
   if (const auto refusal = checkMachine(core)) return refusal;
   core.model = makeArithmeticModel(core.profile.hasCoprocessor);
   core.arithmetic.emplace(*core.model, core.work, core.errors);

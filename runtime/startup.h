@@ -61,14 +61,15 @@ struct RuntimeCore {
 class ProgramImage {
  public:
   virtual ~ProgramImage() = default;
-  virtual std::uint32_t constantTableBytes() const = 0;
+  virtual ProgramAreaSizes areaSizes() const = 0;
   // What the display is; the console keeps its findings.
   virtual void detectDisplay(bool herculesYes) = 0;
   virtual void initConsole() = 0;
   virtual void fillFacilityTable(FacilityTable& table) = 0;
-  // Clears the variables and sets up the string store (beginProgramBody, step 2).
+  // beginProgramBody's part of the program: first the variables cleared and
+  // the string store set up, and last, after the services' own state, an
+  // empty StringStack in a new frame.
   virtual void clearVariablesAndStore() = 0;
-  // An empty StringStack in a new frame (beginProgramBody, step 6).
   virtual void buildFrame() = 0;
   // Runs the program body; it ends only through endProgram or raiseError.
   virtual void runProgramBody() = 0;

@@ -7,14 +7,34 @@
 #include <cstdint>
 
 #include "runtime/errorCodes.h"
+#include "runtime/extendedReal.h"
 
 namespace daycount {
 
+// A control word of the program: 64-bit precision, infinity control, the
+// given rounding, denormal, underflow and precision masked (invalid,
+// zero-divide and overflow are faults), and the reserved bits as given.
+constexpr std::uint16_t programControlWord(std::uint16_t rounding, std::uint16_t reservedBits) {
+  return static_cast<std::uint16_t>(
+      ControlWordField::infinityControl | ControlWordField::precision64 | rounding |
+      ArithmeticFlag::denormal | ArithmeticFlag::underflow | ArithmeticFlag::precision |
+      reservedBits);
+}
+
+// The reserved bits of the program's words: those of the unit's initial word.
+inline constexpr std::uint16_t programReservedBits =
+    initialControlWord & ControlWordField::reservedBits;
+
 struct ControlWords {
-  std::uint16_t defaultWord = 0x1372;   // nearest, invalid/zero-divide/overflow unmasked
-  std::uint16_t floorWord = 0x1772;     // as default, rounding down
-  static constexpr std::uint16_t quietWord = 0x133F;  // every exception masked, no reserved bits
+  std::uint16_t defaultWord = programControlWord(ControlWordField::roundNearest, programReservedBits);
+  std::uint16_t floorWord = programControlWord(ControlWordField::roundDown, programReservedBits);
+  // Every exception masked, no reserved bits: for work that must raise no fault.
+  static constexpr std::uint16_t quietWord = ControlWordField::infinityControl |
+                                             ControlWordField::precision64 |
+                                             ControlWordField::roundNearest | ArithmeticFlag::all;
 };
+static_assert(ControlWords{}.defaultWord == 0x1372 && ControlWords{}.floorWord == 0x1772 &&
+              ControlWords::quietWord == 0x133F);
 
 struct WorkArea {
   std::uint16_t exitStatus = 0;  // nothing in this program sets it

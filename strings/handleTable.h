@@ -23,7 +23,7 @@ struct HandleEntry {
 class HandleTable {
  public:
   HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * storeFormat::paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
 
   // Every entry free, linked in ascending order; a table from handle 0 (the
   // first) holds entry 0 back, all zero, for the empty string.
@@ -49,9 +49,7 @@ class HandleTable {
     setWord(storeFormat::tableFreeHead, word(at + storeFormat::entryArena));
     return handle;
   }
-  // The entry functions are inline: a HandleEntry returned from a call would
-  // be put together in memory word by word and read back whole, a stalled
-  // load. An entry lies inside its table, so one bound covers its three words.
+  // An entry lies inside its table, so one bound covers its three words.
   HandleEntry entry(StringHandle handle) const {
     return read(region_.bytes(entryAt(handle), storeFormat::entryBytes));
   }

@@ -16,7 +16,7 @@ namespace daycount {
 class StringArena {
  public:
   StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * storeFormat::paragraphBytes, sizes.arenaBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(sizes) {}
 
   // The header and one free block over the rest of the arena.
   void setUp(std::uint16_t owner);

@@ -12,6 +12,8 @@ namespace daycount {
 using namespace storeFormat;
 
 namespace {
+constexpr auto never = [](const auto&, std::uint16_t) { return false; };
+
 StoreLayout checkedLayout(std::span<std::uint8_t> memory, const StoreLayout& layout) {
   const StoreSizes sizes = StoreSizes::fromArena(layout.arenaBytes);
   const bool arenaFits = layout.arenaBytes % paragraphBytes == 0 &&
@@ -38,6 +40,38 @@ StringStore::StringStore(std::span<std::uint8_t> memory, const StoreLayout& layo
       greatestTableChain_(handleLimit / sizes_.entriesPerTable),
       greatestArenaChain_((layout_.poolLimitParagraph - layout_.poolStartParagraph) /
                           (sizes_.arenaUnits + poolOverheadUnits)) {}
+
+// ---- the chains --------------------------------------------------------------
+
+template <typename Record, typename Visit>
+StringStore::ChainStop StringStore::walkChain(std::uint16_t first, std::uint32_t greatestChain,
+                                              Visit visit) {
+  ChainStop stop{first, 0, false};
+  std::uint32_t visited = 0;
+  for (std::uint16_t at = first; at != 0;) {
+    if (++visited > greatestChain) memory_.damaged();
+    Record record(memory_, at, sizes_);
+    const std::uint16_t next = record.next();
+    stop.at = at;
+    if (visit(record, at)) {
+      stop.stopped = true;
+      return stop;
+    }
+    if (next != 0) stop.before = at;
+    at = next;
+  }
+  return stop;
+}
+
+template <typename Visit>
+StringStore::ChainStop StringStore::walkTables(Visit visit) {
+  return walkChain<HandleTable>(layout_.firstTableParagraph, greatestTableChain_, visit);
+}
+
+template <typename Visit>
+StringStore::ChainStop StringStore::walkArenas(Visit visit) {
+  return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
+}
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -69,7 +103,7 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
   StringArena arena(memory_, block.arena, sizes_);
   PlacedHandle handle;
   takeHandle(handle);
-  if (handle.refusal != 0) {
+  if (handle.refusal != noRuntimeError) {
     // The block goes back first, so the store stays whole behind the report.
     arena.freeBlock(block.offset);
     errors_.raiseError(handle.refusal);
@@ -86,51 +120,33 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
 }
 
 void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
-  std::uint32_t steps = 0;
-  for (std::uint16_t at = cells_.firstArena; at != 0;) {
-    if (++steps > greatestArenaChain_) memory_.damaged();
-    StringArena arena(memory_, at, sizes_);
-    const std::uint16_t offset = arena.takeFirstFit(blockSize);
-    if (offset != 0) {
-      placed = {at, offset};
-      return;
-    }
-    at = arena.next();
+  std::uint16_t offset = 0;
+  const ChainStop found = walkArenas([&](StringArena& arena, std::uint16_t) {
+    offset = arena.takeFirstFit(blockSize);
+    return offset != 0;
+  });
+  if (found.stopped) {
+    placed = {found.at, offset};
+    return;
   }
   const std::uint16_t fresh = takeFromPool(sizes_.arenaUnits);
   if (fresh == 0) errors_.raiseError(poolExhaustedError);
   StringArena arena(memory_, fresh, sizes_);
   arena.setUp(layout_.dataAreaParagraph);
   // Found after taking from the pool: a reclaim may have shortened the chain.
-  StringArena(memory_, lastArena(), sizes_).setNext(fresh);
+  StringArena(memory_, walkArenas(never).at, sizes_).setNext(fresh);
   placed = {fresh, arena.takeFirstFit(blockSize)};
 }
 
-std::uint16_t StringStore::lastArena() {
-  std::uint16_t at = cells_.firstArena;
-  std::uint32_t steps = 0;
-  for (std::uint16_t next = StringArena(memory_, at, sizes_).next(); next != 0;
-       next = StringArena(memory_, at, sizes_).next()) {
-    if (++steps > greatestArenaChain_) memory_.damaged();
-    at = next;
-  }
-  return at;
-}
-
 void StringStore::takeHandle(PlacedHandle& placed) {
-  std::uint16_t at = layout_.firstTableParagraph;
-  for (std::uint32_t steps = 0;; ++steps) {
-    if (steps > greatestTableChain_) memory_.damaged();
-    HandleTable table(memory_, at, sizes_);
-    if (table.hasFreeEntry()) {
-      placed = {table.takeFreeEntry(), at, 0};
-      return;
-    }
-    if (table.next() == 0) break;
-    at = table.next();
+  const ChainStop found =
+      walkTables([](const HandleTable& table, std::uint16_t) { return table.hasFreeEntry(); });
+  if (found.stopped) {
+    placed = {HandleTable(memory_, found.at, sizes_).takeFreeEntry(), found.at, noRuntimeError};
+    return;
   }
   // Every table is full, so a reclaim below cannot take any of them away.
-  HandleTable last(memory_, at, sizes_);
+  HandleTable last(memory_, found.at, sizes_);
   const std::uint32_t firstHandle = last.lastHandle() + 1u;
   if (firstHandle + sizes_.entriesPerTable >= handleLimit) {
     placed = {0, 0, noHandleLeftError};
@@ -144,7 +160,7 @@ void StringStore::takeHandle(PlacedHandle& placed) {
   HandleTable table(memory_, fresh, sizes_);
   table.build(static_cast<std::uint16_t>(firstHandle), layout_.dataAreaParagraph);
   last.setNext(fresh);
-  placed = {table.takeFreeEntry(), fresh, 0};
+  placed = {table.takeFreeEntry(), fresh, noRuntimeError};
 }
 
 // ---- the pool and its reclaim --------------------------------------------------
@@ -161,49 +177,33 @@ std::uint16_t StringStore::takeFromPool(std::uint16_t units) {
 
 void StringStore::reclaimStringStore() {
   MemoryPool pool(memory_, layout_, cells_);
-  for (;;) {
-    std::uint16_t before = layout_.firstTableParagraph;
-    std::uint16_t last = before;
-    std::uint32_t steps = 0;
-    for (std::uint16_t next = HandleTable(memory_, last, sizes_).next(); next != 0;
-         next = HandleTable(memory_, last, sizes_).next()) {
-      if (++steps > greatestTableChain_) memory_.damaged();
-      before = last;
-      last = next;
-    }
-    if (last == layout_.firstTableParagraph || !HandleTable(memory_, last, sizes_).isWhollyFree()) {
-      break;
-    }
-    HandleTable(memory_, before, sizes_).setNext(0);
-    pool.poolRelease(last);
+  // Tables from the end of the chain, while the last is wholly free; never the first.
+  for (ChainStop end = walkTables(never);
+       end.at != layout_.firstTableParagraph &&
+       HandleTable(memory_, end.at, sizes_).isWhollyFree();
+       end = walkTables(never)) {
+    HandleTable(memory_, end.before, sizes_).setNext(0);
+    pool.poolRelease(end.at);
   }
-  if (cells_.firstArena == 0) return;
+  // Every wholly free arena but the first, wherever it stands in the chain.
   std::uint16_t kept = cells_.firstArena;
-  std::uint32_t steps = 0;
-  for (std::uint16_t next = StringArena(memory_, kept, sizes_).next(); next != 0;
-       next = StringArena(memory_, kept, sizes_).next()) {
-    if (++steps > greatestArenaChain_) memory_.damaged();
-    StringArena candidate(memory_, next, sizes_);
-    if (candidate.isWhollyFree()) {
-      StringArena(memory_, kept, sizes_).setNext(candidate.next());
-      pool.poolRelease(next);
+  walkArenas([&](StringArena& arena, std::uint16_t at) {
+    if (at != cells_.firstArena && arena.isWhollyFree()) {
+      StringArena(memory_, kept, sizes_).setNext(arena.next());
+      pool.poolRelease(at);
     } else {
-      kept = next;
+      kept = at;
     }
-  }
+    return false;
+  });
 }
 
 // ---- release and resolve ---------------------------------------------------
 
 std::uint32_t StringStore::tableCovering(StringHandle handle) {
-  std::uint16_t at = layout_.firstTableParagraph;
-  for (std::uint32_t steps = 0; steps <= greatestTableChain_; ++steps) {
-    HandleTable table(memory_, at, sizes_);
-    if (table.lastHandle() >= handle) return at;
-    if (table.next() == 0) return noTable;
-    at = table.next();
-  }
-  memory_.damaged();
+  const ChainStop found = walkTables(
+      [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
+  return found.stopped ? found.at : noTable;
 }
 
 void StringStore::releaseString(StringHandle handle) {
@@ -215,13 +215,8 @@ void StringStore::releaseString(StringHandle handle) {
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  bool onChain = false;
-  std::uint32_t steps = 0;
-  for (std::uint16_t arena = cells_.firstArena; arena != 0 && !onChain;
-       arena = StringArena(memory_, arena, sizes_).next()) {
-    if (++steps > greatestArenaChain_) memory_.damaged();
-    onChain = arena == held.arena;
-  }
+  const bool onChain =
+      walkArenas([&held](const StringArena&, std::uint16_t at) { return at == held.arena; }).stopped;
   if (!onChain) memory_.damaged();
   StringArena arena(memory_, held.arena, sizes_);
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);

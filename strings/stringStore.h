@@ -83,6 +83,7 @@
 #include <cstdint>
 #include <span>
 
+#include "runtime/buildSettings.h"
 #include "strings/storeMemory.h"
 
 namespace daycount {
@@ -91,8 +92,6 @@ using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
 // Byte offsets and tag values of the pictures above.
 namespace storeFormat {
-inline constexpr std::uint32_t paragraphBytes = 16;
-
 inline constexpr std::uint16_t tableOwner = 0;
 inline constexpr std::uint16_t tableNext = 2;
 inline constexpr std::uint16_t tableReserved = 4;  // three words
@@ -156,14 +155,13 @@ struct StoreSizes {
     const auto table = static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
                                                   entries * storeFormat::entryBytes);
     return {arenaBytes,
-            static_cast<std::uint16_t>(arenaBytes / storeFormat::paragraphBytes),
+            static_cast<std::uint16_t>(arenaBytes / paragraphBytes),
             entries,
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes -
                                        storeFormat::blockOverhead),
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes),
             table,
-            static_cast<std::uint16_t>((table + storeFormat::paragraphBytes - 1) /
-                                       storeFormat::paragraphBytes)};
+            static_cast<std::uint16_t>(paragraphsFor(table))};
   }
 };
 inline constexpr std::uint16_t smallestArenaBytes = 256;
@@ -234,8 +232,24 @@ class StringStore {
     std::uint16_t table;
     RuntimeErrorCode refusal;  // noHandleLeftError or poolExhaustedError when none could be had
   };
-  // Out-parameters rather than small records returned: GCC puts such a
-  // record together in memory field by field and reads it back whole.
+  // Where a walk along the chain of tables or of arenas ended: the record
+  // `visit` stopped at, else the last one; and the one before it (0 for the
+  // first).
+  struct ChainStop {
+    std::uint16_t at;
+    std::uint16_t before;
+    bool stopped;
+  };
+  // Each table (arena) of the chain from the first, until visit(record,
+  // paragraph) returns true. The link to the next is read before the visit,
+  // which may give the record back to the pool. A walk longer than the chain
+  // can be is a cycle in a damaged store: 242.
+  template <typename Visit>
+  ChainStop walkTables(Visit visit);
+  template <typename Visit>
+  ChainStop walkArenas(Visit visit);
+  template <typename Record, typename Visit>
+  ChainStop walkChain(std::uint16_t first, std::uint32_t greatestChain, Visit visit);
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
   void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
   void takeHandle(PlacedHandle& placed);
@@ -243,7 +257,6 @@ class StringStore {
   // even that fails.
   std::uint16_t takeFromPool(std::uint16_t units);
   void reclaimStringStore();
-  std::uint16_t lastArena();
   // The paragraph of the table whose handles reach `handle`, noTable when
   // the chain ends below it.
   static constexpr std::uint32_t noTable = 0x10000;
@@ -254,7 +267,7 @@ class StringStore {
   StoreSizes sizes_;
   StoreCells cells_;
   RuntimeErrors& errors_;
-  // Walks longer than these are cycles in a damaged chain.
+  // The most tables and arenas a chain can hold.
   std::uint32_t greatestTableChain_;
   std::uint32_t greatestArenaChain_;
 };

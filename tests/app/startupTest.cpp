@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/daycountProgram.h"
 #include "runtime/buildSettings.h"
 #include "tests/support/programRun.h"
 
@@ -41,7 +42,7 @@ TEST(Startup, RefusalsInTheirOrderWithoutALineEnd) {
 }
 
 TEST(Startup, MemoryNeededIsTheFixedAreasAndOneArena) {
-  const std::uint32_t neededKib = (memoryMapFor(1024).neededParagraphs * 16 + 1023) / 1024;
+  const std::uint32_t neededKib = (memoryMapFor(daycountAreaSizes).neededParagraphs * 16 + 1023) / 1024;
   for (const std::uint32_t kib : {neededKib - 1, neededKib + 1}) {
     MachineAnswers machine;
     machine.memoryKib = kib;
