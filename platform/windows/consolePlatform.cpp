@@ -76,8 +76,8 @@ void ConsoleWindow::endLine() {
 // ---- the host ----------------------------------------------------------------
 
 ConsolePlatform::ConsolePlatform(const MachineAnswers& answers,
-                                 std::vector<std::string> environment, HANDLE input,
-                                 HANDLE screen, HANDLE standardOutput)
+                                 std::vector<std::string> environment, HANDLE input, HANDLE screen,
+                                 HANDLE standardOutput)
     : Host(answers, std::move(environment)),
       input_(input),
       screen_(screen),
@@ -181,9 +181,9 @@ void ConsolePlatform::takeEvents() {
       renderer_.resize(window_.locate());
     } else if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) {
       const KEY_EVENT_RECORD& pressed = event.Event.KeyEvent;
-      const auto key = consoleKey({pressed.wVirtualKeyCode,
-                                   static_cast<char16_t>(pressed.uChar.UnicodeChar),
-                                   pressed.dwControlKeyState});
+      const auto key =
+          consoleKey({pressed.wVirtualKeyCode, static_cast<char16_t>(pressed.uChar.UnicodeChar),
+                      pressed.dwControlKeyState});
       if (!key) continue;
       for (WORD repeat = 0; repeat < std::max<WORD>(pressed.wRepeatCount, 1); ++repeat) {
         keys_.push_back(*key);

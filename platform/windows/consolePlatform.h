@@ -64,8 +64,8 @@ class ConsolePlatform final : public Host {
  public:
   // Keys from `input` (a console); the grid drawn on `screen`, which the host
   // takes and closes.
-  ConsolePlatform(const MachineAnswers& answers, std::vector<std::string> environment,
-                  HANDLE input, HANDLE screen, HANDLE standardOutput);
+  ConsolePlatform(const MachineAnswers& answers, std::vector<std::string> environment, HANDLE input,
+                  HANDLE screen, HANDLE standardOutput);
   ~ConsolePlatform() override;
   ConsolePlatform(const ConsolePlatform&) = delete;
   ConsolePlatform& operator=(const ConsolePlatform&) = delete;

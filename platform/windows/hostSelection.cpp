@@ -54,8 +54,7 @@ HostSelection selectHost(std::optional<std::uint8_t> mode, std::uint32_t memoryK
     return {nullptr, std::move(choice.refusal)};
   }
   answers.startMode = *choice.mode;
-  return {std::make_unique<ConsolePlatform>(answers, std::move(environment), input, screen,
-                                            output),
+  return {std::make_unique<ConsolePlatform>(answers, std::move(environment), input, screen, output),
           {}};
 }
 
