@@ -2,14 +2,33 @@
 
 namespace daycount::platform {
 
-bool OutputBuffer::flush() {
-  std::size_t done = 0;
-  while (!failed_ && done < buffer_.size()) {
-    const std::size_t n = writeSome(buffer_.data() + done, buffer_.size() - done);
-    if (n == 0) failed_ = true;
-    done += n;
+bool OutputBuffer::writeSome() {
+  if (failed_ || pending() == 0) return true;
+  NothingTaken why = NothingTaken::failed;
+  const std::size_t n = writeOnce(buffer_.data() + written_, pending(), why);
+  if (n > 0) {
+    written_ += n;
+    if (written_ == buffer_.size()) discard();
+    return true;
   }
+  if (why == NothingTaken::interrupted) return true;
+  if (why == NothingTaken::wouldBlock) return false;
+  failed_ = true;
+  discard();
+  return true;
+}
+
+void OutputBuffer::discard() {
   buffer_.clear();
+  written_ = 0;
+}
+
+bool OutputBuffer::flush() {
+  while (!failed_ && pending() != 0) {
+    if (writeSome()) continue;
+    if (!waitWritable()) failed_ = true;
+  }
+  discard();
   return !failed_;
 }
 

@@ -21,11 +21,10 @@ static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and 
 
 // The program's memory block, zero as DOS would not promise but as a fresh
 // process gets it: calloc takes such pages from the system untouched, so only
-// the parts the program uses ever become resident.
+// the parts the program uses ever become resident. nullptr when the system
+// refuses it: the block then has no size, and start-up finds it too small.
 std::uint8_t* zeroedBlock(std::size_t bytes) {
-  void* block = std::calloc(std::max<std::size_t>(bytes, 1), 1);
-  if (block == nullptr) throw std::bad_alloc();
-  return static_cast<std::uint8_t*>(block);
+  return static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
 }
 
 // A row of 80 or 160 bytes, in 16-byte pieces.
@@ -40,7 +39,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
     : answers_(answers),
       environment_(std::move(environment)),
       memory_(zeroedBlock(static_cast<std::size_t>(answers.memoryKib) * 1024), std::free),
-      memoryBytes_(static_cast<std::size_t>(answers.memoryKib) * 1024),
+      memoryBytes_(memory_ ? static_cast<std::size_t>(answers.memoryKib) * 1024 : 0),
       colourBuffer_(textBufferBytes),
       monochromeBuffer_(textBufferBytes),
       strip_(stripBytes),

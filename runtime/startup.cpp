@@ -1,5 +1,7 @@
 #include "runtime/startup.h"
 
+#include <new>
+
 #include "runtime/arithmeticSelection.h"
 #include "runtime/environmentSwitch.h"
 
@@ -93,7 +95,13 @@ std::optional<StartupRefusal> prepareProgram(RuntimeCore& core, ProgramImage& im
 }
 
 int startProgram(RuntimeCore& core, ProgramImage& image) {
-  if (const auto refusal = prepareProgram(core, image)) {
+  std::optional<StartupRefusal> refusal;
+  try {
+    refusal = prepareProgram(core, image);
+  } catch (const std::bad_alloc&) {
+    refusal = StartupRefusal::memory;  // the host's memory would not even hold the run-time
+  }
+  if (refusal) {
     core.host.writeStandardOutput(refusalMessage(*refusal));
     core.host.restoreHandlers();
     return 0;

@@ -1,6 +1,8 @@
 // Buffered output to a file descriptor (OutputBuffer): a closed pipe's EPIPE,
 // a full disk or a terminal that hung up fails it for good; an interrupted
-// write is retried, and a descriptor someone made non-blocking is waited on.
+// write is tried again, and a descriptor that does not block is waited on
+// by flush() (someone made it non-blocking) or left to the caller by
+// writeSome().
 #pragma once
 
 #include "platform/outputBuffer.h"
@@ -12,7 +14,8 @@ class DescriptorWriter final : public OutputBuffer {
   explicit DescriptorWriter(int fd) : fd_(fd) {}
 
  protected:
-  std::size_t writeSome(const char* bytes, std::size_t count) override;
+  std::size_t writeOnce(const char* bytes, std::size_t count, NothingTaken& why) override;
+  bool waitWritable() override;
 
  private:
   int fd_;

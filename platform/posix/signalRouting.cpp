@@ -79,6 +79,13 @@ bool SignalRouting::take(int signal) {
   return true;
 }
 
+bool SignalRouting::anyReceived() const {
+  for (const Previous& routed : previous_) {
+    if (received[routed.signal] != 0) return true;
+  }
+  return false;
+}
+
 void SignalRouting::stopProcess() {
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;

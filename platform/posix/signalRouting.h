@@ -30,6 +30,8 @@ class SignalRouting {
   void drainWakeUps();
   // Whether `signal` arrived since the last take.
   bool take(int signal);
+  // Whether any routed signal arrived that was not taken yet.
+  bool anyReceived() const;
 
   // Stops the process as SIGTSTP's default action does, and returns after
   // SIGCONT with SIGTSTP routed again.

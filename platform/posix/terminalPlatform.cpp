@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::size_t inputBlockBytes = 4096;
 constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Ending on a signal, the last screen bytes get this long to leave before a
+// terminal that does not read them loses them.
+constexpr std::chrono::milliseconds endingGrace{200};
+// While keys keep coming faster than they are drawn (a paste), the screen is
+// drawn once a frame at least, not after every block of keys.
+constexpr std::chrono::milliseconds frameTime{16};
 
 termios rawModeOf(termios mode) {
   mode.c_iflag &=
@@ -60,6 +66,7 @@ TerminalPlatform::TerminalPlatform(const MachineAnswers& answers,
       screenFd_(screenFd),
       screen_(screenFd),
       standardOutput_(standardOutputFd),
+      standardOutputFd_(standardOutputFd),
       renderer_(size),
       input_(inputBlockBytes) {}
 
@@ -77,6 +84,12 @@ void TerminalPlatform::installHandlers() {
   signals_.route(SIGCONT, false);
   signals_.route(SIGWINCH, false);
   undoPath_.push_back([this] { signals_.restore(); });
+  // Screen output never blocks: a terminal that stopped reading must not keep
+  // a terminating signal from taking effect (sendScreen waits in poll instead).
+  const int screenFlags = ::fcntl(screenFd_, F_GETFL);
+  if (screenFlags >= 0 && ::fcntl(screenFd_, F_SETFL, screenFlags | O_NONBLOCK) == 0) {
+    undoPath_.push_back([this, screenFlags] { ::fcntl(screenFd_, F_SETFL, screenFlags); });
+  }
   haveOriginalMode_ = ::tcgetattr(terminalFd_, &original_) == 0;
   if (enterRawMode()) undoPath_.push_back([this] { leaveRawMode(); });
   undoPath_.push_back([this] { giveBackScreen(); });
@@ -103,9 +116,12 @@ bool TerminalPlatform::enterRawMode() {
 }
 
 // TCSADRAIN: the last screen bytes are still taken in raw mode (no output
-// processing); typed-ahead input stays for the shell.
+// processing); typed-ahead input stays for the shell. Ending on a signal,
+// TCSANOW: a terminal that stopped reading would never drain.
 void TerminalPlatform::leaveRawMode() {
-  if (haveOriginalMode_) ::tcsetattr(terminalFd_, TCSADRAIN, &original_);
+  if (haveOriginalMode_) {
+    ::tcsetattr(terminalFd_, fatalSignal_ != 0 ? TCSANOW : TCSADRAIN, &original_);
+  }
 }
 
 // ---- the screen ------------------------------------------------------------
@@ -114,20 +130,58 @@ void TerminalPlatform::windowScrolling() { renderer_.windowScrolled(); }
 
 void TerminalPlatform::flushScreen() {
   renderer_.update(screenImageOf(*this), screen_.buffer());
-  screen_.flush();
+  sendScreen(false);
+  lastDraw_ = std::chrono::steady_clock::now();
+}
+
+// Waits for the terminal to take the screen's bytes, and for signals at the
+// same time: a terminating one stops the wait at once, the bytes kept for the
+// end; at the end (`ending`) they get endingGrace more and are then dropped.
+void TerminalPlatform::sendScreen(bool ending) {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  while (screen_.pending() != 0) {
+    if (screen_.writeSome()) continue;
+    int timeout = -1;
+    if (fatalSignal_ != 0) {
+      if (!ending) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (!deadline) deadline = now + endingGrace;
+      if (now >= *deadline) {
+        screen_.discard();
+        return;
+      }
+      timeout =
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*deadline - now).count());
+    }
+    pollfd ready[2] = {{screenFd_, POLLOUT, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
+    if (::poll(ready, 2, timeout) > 0 && (ready[1].revents & POLLIN)) {
+      signals_.drainWakeUps();  // the other signals stay recorded for the key wait
+      noteFatalSignals();
+    }
+  }
 }
 
 // Even a run that never waited for a key gets its screen drawn; a start-up
-// refusal, which wrote nothing there, leaves the terminal as it was.
+// refusal, which wrote nothing there, leaves the terminal as it was, but for
+// the line end after the refusal when it went to a terminal.
 void TerminalPlatform::giveBackScreen() {
-  if (!videoMemoryWritten()) return;
+  if (!videoMemoryWritten()) {
+    if (standardOutputLineOpen_) {
+      standardOutput_.append("\r\n");
+      standardOutput_.flush();
+      standardOutputLineOpen_ = false;
+    }
+    return;
+  }
+  takeResize();  // the end comes for the terminal's size as it is now
   renderer_.release(screenImageOf(*this), screen_.buffer());
-  screen_.flush();
+  sendScreen(true);
 }
 
 void TerminalPlatform::writeStandardOutput(std::string_view text) {
   standardOutput_.append(text);
   standardOutput_.flush();
+  if (!text.empty() && ::isatty(standardOutputFd_)) standardOutputLineOpen_ = text.back() != '\n';
 }
 
 // ---- keys and signals ------------------------------------------------------
@@ -142,16 +196,25 @@ std::optional<Key> TerminalPlatform::readKey() {
       decoder_.feed(input_[inputPosition_++]);
       continue;
     }
-    flushScreen();
-    waitForInput();
+    if (!keysWaiting() || std::chrono::steady_clock::now() - lastDraw_ >= frameTime) {
+      flushScreen();
+    }
+    if (fatalSignal_ == 0) waitForInput();
   }
+}
+
+bool TerminalPlatform::keysWaiting() const {
+  pollfd ready{terminalFd_, POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN);
 }
 
 void TerminalPlatform::waitForInput() {
   const std::optional<std::uint32_t> escWait = decoder_.msUntilEscTimeout();
   pollfd ready[2] = {{terminalFd_, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
   const auto start = std::chrono::steady_clock::now();
-  const int count = ::poll(ready, 2, escWait ? static_cast<int>(*escWait) : -1);
+  // A signal that came while the screen was sent has its wake-up drained already.
+  const int timeout = signals_.anyReceived() ? 0 : escWait ? static_cast<int>(*escWait) : -1;
+  const int count = ::poll(ready, 2, timeout);
   const auto waited = std::chrono::steady_clock::now() - start;
   if (count > 0 && (ready[1].revents & POLLIN)) signals_.drainWakeUps();
   if (count > 0 && ready[0].revents != 0) {
@@ -183,6 +246,10 @@ void TerminalPlatform::actOnSignals() {
     enterRawMode();
     renderer_.invalidate();
   }
+  takeResize();
+}
+
+void TerminalPlatform::takeResize() {
   if (signals_.take(SIGWINCH)) {
     if (const auto size = terminalSizeOf(terminalFd_)) renderer_.resize(*size);
   }

@@ -9,11 +9,19 @@
 // ahead input (no TCSAFLUSH). Every change to the terminal and to signal
 // dispositions is entered in one undo path as it is made; the undo path runs
 // at restoreHandlers, and from the destructor on any other way out: the grid
-// stays on the screen, the scroll region is reset, the cursor is visible where
-// the program's cursor stood, and the terminal has its original mode back.
+// stays on the screen, the scroll region is reset, the cursor is visible in
+// the terminal's own shape where the program's cursor stood, the line is
+// ended unless it stands in column 1 (a refusal written to a terminal gets
+// its line end too), and the terminal has its original mode back.
 //
 // The screen's changes are gathered and leave in one write before the host
-// waits for a key and at the end. Signals, recorded by SignalRouting and acted
+// waits for a key and at the end; while further keys are already waiting (a
+// paste), only once a frame (16 ms), the terminal brought from what it
+// shows to the grid as it is by then. The terminal is written without blocking,
+// the wait for it to take more shared with the signals, so that a terminal
+// that stopped reading (a stalled connection) cannot keep a terminating
+// signal from ending the program; the terminal's mode is then given back
+// without waiting for the output to drain. Signals, recorded by SignalRouting and acted
 // on in the key wait:
 //   SIGWINCH  the terminal's new size; the grid is drawn whole again
 //   SIGTSTP   the terminal given back, the process stopped; on SIGCONT raw
@@ -25,6 +33,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,17 +79,22 @@ class TerminalPlatform final : public Host {
   bool enterRawMode();
   void leaveRawMode();
   void flushScreen();
+  void sendScreen(bool ending);
   void giveBackScreen();
   void actOnSignals();
   void noteFatalSignals();
+  void takeResize();
   void suspend();
   void waitForInput();
+  bool keysWaiting() const;
   void runUndoPath();
 
   int terminalFd_;
   int screenFd_;
   DescriptorWriter screen_;
   DescriptorWriter standardOutput_;
+  int standardOutputFd_;
+  bool standardOutputLineOpen_ = false;  // a refusal written to a terminal, no line end yet
   TerminalRenderer renderer_;
   KeyDecoder decoder_{KeyInput::terminal};
   SignalRouting signals_;
@@ -91,6 +105,7 @@ class TerminalPlatform final : public Host {
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;
   int fatalSignal_ = 0;
+  std::chrono::steady_clock::time_point lastDraw_{};
 };
 
 }  // namespace daycount::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/codePage437.h"
 
@@ -43,12 +44,17 @@ void TerminalRenderer::resize(TerminalSize terminal) {
 
 // Scrolls not yet sent were meant for a terminal that is no longer there.
 void TerminalRenderer::invalidate() {
-  scrolls_.clear();
+  pendingScrolls_ = 0;
+  underlineAsked_ = false;
   regionSet_ = false;
   redrawPending_ = true;
 }
 
+// The terminal may hold what another program left (colours, a character
+// set, a scroll region, origin or insert mode, no wrap): put back the state
+// every later sequence assumes, then clear.
 void TerminalRenderer::redraw(std::string& out) {
+  out += "\x1b(B\x0f\x1b[m\x1b[4l\x1b[?6l\x1b[?7h\x1b[r";
   out += "\x1b[H\x1b[2J";
   std::fill(shown_.begin(), shown_.end(), blankCharacter);
   cursorRow_ = cursorColumn_ = 1;
@@ -58,24 +64,30 @@ void TerminalRenderer::redraw(std::string& out) {
 void TerminalRenderer::windowScrolled() {
   const int bottom = gridRows_ - 1;
   if (redrawPending_ || bottom < 2 || terminal_.rows < bottom) return;
-  if (!regionSet_) {
-    scrolls_ += "\x1b[1;";
-    appendNumber(bottom, scrolls_);
-    scrolls_ += 'r';
-    regionSet_ = true;
-    cursorRow_ = cursorColumn_ = 1;
-  }
-  if (cursorRow_ != bottom || cursorColumn_ == 0) {
-    appendCursorPosition(bottom, 1, scrolls_);
-    cursorRow_ = bottom;
-    cursorColumn_ = 1;
-  }
-  scrolls_ += '\n';
+  ++pendingScrolls_;
+}
+
+// The scrolls since the last update as line feeds on the region's last row.
+// As many as the window has rows or more would leave none of its rows as the
+// terminal shows them: then the rows are drawn as cells over what it shows,
+// which costs no more than drawing them into a cleared window.
+void TerminalRenderer::sendScrolls(std::string& out) {
+  const int bottom = gridRows_ - 1;
+  const int count = std::exchange(pendingScrolls_, 0);
+  if (count == 0 || count >= bottom) return;
+  out += "\x1b[1;";
+  appendNumber(bottom, out);
+  out += 'r';
+  regionSet_ = true;
+  appendCursorPosition(bottom, 1, out);
+  cursorRow_ = bottom;
+  cursorColumn_ = 1;
+  out.append(static_cast<std::size_t>(count), '\n');
   const auto rowStart = [this](int row) {
     return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * gridColumns_);
   };
-  std::copy(rowStart(2), rowStart(bottom + 1), rowStart(1));
-  std::fill(rowStart(bottom), rowStart(bottom + 1), blankCharacter);
+  std::copy(rowStart(1 + count), rowStart(bottom + 1), rowStart(1));
+  std::fill(rowStart(bottom + 1 - count), rowStart(bottom + 1), blankCharacter);
 }
 
 void TerminalRenderer::moveTo(const ScreenImage& screen, int row, int column, std::string& out) {
@@ -141,6 +153,13 @@ void TerminalRenderer::showCursor(bool shown, std::string& out) {
   cursorShown_ = shown;
 }
 
+// The PC's cursor shape 0607h, an underline, blinking as the adapter drew it.
+void TerminalRenderer::askForUnderline(std::string& out) {
+  if (underlineAsked_) return;
+  out += "\x1b[3 q";
+  underlineAsked_ = true;
+}
+
 void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
   if (screen.columns != gridColumns_ || screen.rows != gridRows_) {
     gridColumns_ = screen.columns;
@@ -148,9 +167,12 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
     shown_.assign(static_cast<std::size_t>(gridColumns_ * gridRows_), blankCharacter);
     redrawPending_ = true;
   }
-  out += scrolls_;
-  scrolls_.clear();
-  if (redrawPending_) redraw(out);
+  if (redrawPending_) {
+    pendingScrolls_ = 0;
+    redraw(out);
+  } else {
+    sendScrolls(out);
+  }
   const int viewRows = std::min(gridRows_, terminal_.rows);
   const int viewColumns = std::min(gridColumns_, terminal_.columns);
   for (int row = 1; row <= viewRows; ++row) drawRow(screen, row, viewColumns, out);
@@ -162,17 +184,34 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
   const int row = screen.cursorRow;
   const int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
   const bool inView = row >= 1 && row <= viewRows && column <= viewColumns;
-  if (screen.cursorVisible && inView) moveTo(screen, row, column, out);
+  if (screen.cursorVisible && inView) {
+    moveTo(screen, row, column, out);
+    askForUnderline(out);
+  }
   showCursor(screen.cursorVisible && inView, out);
 }
 
 void TerminalRenderer::release(const ScreenImage& screen, std::string& out) {
   update(screen, out);
-  const int viewRows = std::min(gridRows_, terminal_.rows);
-  const int viewColumns = std::min(gridColumns_, terminal_.columns);
-  moveTo(screen, std::clamp(screen.cursorRow, 1, viewRows),
-         std::clamp(screen.cursorColumn, 1, viewColumns), out);
+  int row = std::clamp(screen.cursorRow, 1, gridRows_);
+  int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
+  const bool smaller = terminal_.rows < gridRows_ || terminal_.columns < gridColumns_;
+  if (smaller && (row > terminal_.rows || column > terminal_.columns)) {
+    row = terminal_.rows;
+    column = 1;
+  }
+  moveTo(screen, row, column, out);
+  // Below the cursor the terminal may still show rows it kept from before it
+  // shrank, which the grid no longer explains.
+  if (smaller) out += "\x1b[J";
   showCursor(true, out);
+  out += "\x1b[0 q";
+  underlineAsked_ = false;
+  // Whatever runs next starts on a row of its own.
+  if (column != 1) {
+    out += "\r\n";
+    cursorRow_ = cursorColumn_ = 0;
+  }
 }
 
 }  // namespace daycount::platform

@@ -9,15 +9,29 @@
 //                  cell that the cursor does not stand on, and for the cursor
 //   CSI n D        cursor back n columns (CSI D for one), where that is shorter:
 //                  the erase of a typed character
+//   ESC ( B SI CSI m CSI 4 l CSI ? 6 l CSI ? 7 h CSI r
+//                  before every draw from scratch: ASCII in G0 and G0 in use,
+//                  attributes reset, insert mode off, origin mode off,
+//                  autowrap on, no scroll region (whatever was left before)
 //   CSI H CSI 2 J  home and clear: the first draw and every redraw (after a
 //                  resize or a suspend), so the grid starts at the top-left
 //   CSI K          erase to the end of the row: a row whose rest became blank
 //   CSI 1 ; b r    scroll region rows 1 to b = H - 1, then LF on row b: the
-//                  text window's scroll, one row up, row H untouched;
+//                  text window's scroll, one row up, row H untouched; one LF
+//                  for each scroll since the last update (none once they
+//                  are as many as the window's rows: its rows are all new);
 //   CSI r          the region reset before the update ends (it homes the
 //                  cursor), so between updates the terminal has no region
 //   CSI ? 25 h / l show or hide the cursor: shown exactly when the
 //                  program's cursor is visible and its cell is on the terminal
+//   CSI 3 SP q     a blinking underline cursor (the PC's shape 0607h): asked
+//                  for once the cursor shows, again after each resize or
+//                  release; terminals that cannot change the shape ignore it
+//   CSI 0 SP q     the terminal's own cursor shape back, at every release
+//   CSI J          at the release on a terminal smaller than the grid: erase
+//                  from the cursor to the end of the screen
+//   CR LF          at the release, when the cursor is not in column 1: the
+//                  line ended, so that what runs next starts on a row of its own
 // Cells are sent as their code page 437 glyphs in UTF-8 (codePage437.h), in
 // the terminal's default colours; no cell byte is ever sent as a control code.
 // A terminal smaller than the grid shows its top-left part.
@@ -49,18 +63,23 @@ class TerminalRenderer {
   void windowScrolled();
   // Brings the terminal to show `screen`: changed cells, then the cursor.
   void update(const ScreenImage& screen, std::string& out);
-  // The end (or a suspend): the last changes, then the cursor visible where
-  // the program's cursor stands.
+  // The end (or a suspend): the last changes, then the cursor visible, in the
+  // terminal's own shape, where the program's cursor stands (on a terminal
+  // smaller than the grid: there if it fits, else at the start of the last
+  // row, and the rest of the screen erased); a line end after it unless it
+  // stands in column 1.
   void release(const ScreenImage& screen, std::string& out);
 
  private:
   void redraw(std::string& out);
+  void sendScrolls(std::string& out);
   void drawRow(const ScreenImage& screen, int row, int viewColumns, std::string& out);
   void moveTo(const ScreenImage& screen, int row, int column, std::string& out);
   void showCursor(bool shown, std::string& out);
+  void askForUnderline(std::string& out);
 
   TerminalSize terminal_;
-  std::string scrolls_;  // the scrolls since the last update, for the terminal as it was
+  int pendingScrolls_ = 0;  // the window's scrolls since the last update
   int gridColumns_ = 0;
   int gridRows_ = 0;
   std::vector<std::uint8_t> shown_;  // the glyphByte the terminal shows of each grid cell
@@ -69,6 +88,7 @@ class TerminalRenderer {
   int cursorRow_ = 0;  // where the terminal's cursor stands; 0: not known
   int cursorColumn_ = 0;
   bool cursorShown_ = true;  // a terminal shows its cursor until told otherwise
+  bool underlineAsked_ = false;
 };
 
 }  // namespace daycount::platform

@@ -14,7 +14,7 @@ class HandleWriter final : public OutputBuffer {
   explicit HandleWriter(HANDLE handle) : handle_(handle) {}
 
  protected:
-  std::size_t writeSome(const char* bytes, std::size_t count) override;
+  std::size_t writeOnce(const char* bytes, std::size_t count, NothingTaken& why) override;
 
  private:
   HANDLE handle_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/programRun.h"
+#include "tests/support/questionTexts.h"
 
 namespace daycount {
 namespace {
@@ -20,19 +21,8 @@ const std::string eraPrompt = "Indicate whether this is BC or AD (enter AD or BC
 const std::string againPrompt = "Do you want to input another date? (Y/N)? ";
 const std::string frame(48, '*');
 
-const Rows greeting = {
-    "THE DAYCOUNT-MASTER (version 1.1)",
-    "",
-    "This program allows you to convert a Julian date into a Gregorian",
-    "date, or the reverse.",
-    "",
-};
-
-const Rows farewell = {
-    "",
-    "Goodbye!",
-    "Please send any suggestions to: daycount@example.org (daycount maintainers)",
-};
+const Rows& greeting = testing::greetingRows;
+const Rows& farewell = testing::farewellRows;
 
 // The rows as the transcript shows them: trailing blanks are not written.
 Rows concat(std::initializer_list<Rows> parts) {

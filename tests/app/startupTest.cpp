@@ -52,6 +52,34 @@ TEST(Startup, MemoryNeededIsTheFixedAreasAndOneArena) {
   }
 }
 
+// The words start-up prepares: each fixed part ORed with the bits the unit's
+// initial control word (037Fh) reserves, bit 6 of E040h. The program body
+// starts under the default word.
+TEST(Startup, ControlWordsCarryTheReservedBitsOfTheInitialWord) {
+  struct Word {
+    const char* name;
+    std::uint16_t ControlWords::*field;
+    std::uint16_t prepared;     // from the initial word 037Fh
+    std::uint16_t allReserved;  // were every reserved bit set: E040h
+  };
+  const Word words[] = {
+      {"default", &ControlWords::defaultWord, 0x1372, 0xF372},
+      {"floor", &ControlWords::floorWord, 0x1772, 0xF772},
+  };
+  testing::TranscriptPlatform host({}, testing::withTestSwitches({}));
+  RuntimeCore core(host);
+  DaycountProgram program(core);
+  ASSERT_EQ(prepareProgram(core, program), std::nullopt);
+  for (const Word& w : words) EXPECT_EQ(core.work.controlWords.*w.field, w.prepared) << w.name;
+  beginProgramBody(core, program);
+  for (const Word& w : words) EXPECT_EQ(core.work.controlWords.*w.field, w.prepared) << w.name;
+  EXPECT_EQ(core.model->controlWord(), 0x1372);
+  EXPECT_EQ(ControlWords::quietWord, 0x133F);
+
+  core.arithmetic->prepareControlWords(0xE040);
+  for (const Word& w : words) EXPECT_EQ(core.work.controlWords.*w.field, w.allReserved) << w.name;
+}
+
 // The position of each error's failing call is fixed; these are the store of
 // the day answer and of the month answer.
 TEST(Startup, ArithmeticFaultOfAnAnswerIsReportedAtItsStore) {

@@ -2,12 +2,144 @@
 
 #include "platform/codePage437.h"
 
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#if __has_include(<iconv.h>)
+#include <iconv.h>
+#endif
+
+#include "platform/keyDecoder.h"
+
 namespace daycount::platform {
 namespace {
+
+// The system's own character conversion (iconv), a source that shares
+// nothing with the program's table: `bytes` from one encoding to another, or
+// nothing where the system cannot convert them.
+std::optional<std::string> systemConversion(const char* to, const char* from,
+                                            std::string_view bytes) {
+#if __has_include(<iconv.h>)
+  const iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string in(bytes), out(16, '\0');
+  char* inNext = in.data();
+  char* outNext = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  const std::size_t done = iconv(converter, &inNext, &inLeft, &outNext, &outLeft);
+  iconv_close(converter);
+  if (done == static_cast<std::size_t>(-1) || inLeft != 0) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+#else
+  (void)to, (void)from, (void)bytes;
+  return std::nullopt;
+#endif
+}
+
+std::optional<std::string> utf8OfCodePage437(std::uint8_t byte) {
+  return systemConversion("UTF-8", "CP437", std::string(1, static_cast<char>(byte)));
+}
+
+std::optional<std::string> utf8OfCharacter(char32_t c) {
+  const char bytes[4] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF),
+                         static_cast<char>(c >> 16 & 0xFF), static_cast<char>(c >> 24)};
+  return systemConversion("UTF-8", "UTF-32LE", std::string_view(bytes, 4));
+}
+
+std::optional<char32_t> characterOfUtf8(const std::string& utf8) {
+  const auto utf32 = systemConversion("UTF-32LE", "UTF-8", utf8);
+  if (!utf32 || utf32->size() != 4) return std::nullopt;
+  char32_t c = 0;
+  for (int i = 3; i >= 0; --i) c = c << 8 | static_cast<unsigned char>((*utf32)[i]);
+  return c;
+}
+
+// The pictographs of bytes 1 to 31, in order, and of 127, from the code
+// page's published chart.
+constexpr char32_t chartPictographs[] = {
+    0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
+    0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC,
+    0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char32_t chartHouse = 0x2302;
+
+// Bytes 0 to 127 as the chart has them: the pictographs, ASCII from 33 to
+// 126, and 0 and 32 shown as a blank.
+char32_t chartGlyph(int byte) {
+  if (byte >= 1 && byte <= 31) return chartPictographs[byte - 1];
+  if (byte == 127) return chartHouse;
+  if (byte == 0) return U' ';
+  return static_cast<char32_t>(byte);
+}
+
+TEST(CodePage437, LowerHalfIsThePublishedChart) {
+  for (int b = 0; b < 128; ++b) {
+    EXPECT_EQ(glyphCharacter(static_cast<std::uint8_t>(b)), chartGlyph(b)) << b;
+    // A pictograph is a glyph to show, not a key.
+    if (b < 32 || b == 127) {
+      EXPECT_EQ(codePage437Byte(chartGlyph(b)), std::nullopt) << b;
+    }
+  }
+  if (!utf8OfCharacter(U'A')) GTEST_SKIP() << "the system's iconv cannot convert UTF-32 to UTF-8";
+  for (int b = 0; b < 128; ++b) {
+    EXPECT_EQ(glyphUtf8(static_cast<std::uint8_t>(b)), utf8OfCharacter(chartGlyph(b))) << b;
+  }
+}
+
+// Bytes 128 to 254 show what the system's conversion from code page 437
+// gives; 255, the no-break space, shows as a blank.
+TEST(CodePage437, UpperHalfIsTheSystemsConversion) {
+  if (!utf8OfCodePage437(0x80)) GTEST_SKIP() << "the system's iconv has no CP437 conversion";
+  for (int b = 128; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const auto utf8 = utf8OfCodePage437(byte);
+    ASSERT_TRUE(utf8) << b;
+    const auto character = characterOfUtf8(*utf8);
+    ASSERT_TRUE(character) << b;
+    if (b == 255) {
+      EXPECT_EQ(*character, U'\u00A0');
+      EXPECT_EQ(glyphCharacter(byte), U' ');
+      EXPECT_EQ(glyphUtf8(byte), " ");
+    } else {
+      EXPECT_EQ(glyphCharacter(byte), *character) << b;
+      EXPECT_EQ(glyphUtf8(byte), *utf8) << b;
+    }
+  }
+}
+
+// A typed character becomes the byte whose character the system's
+// conversion gives, 255 for the no-break space included, and no other
+// character becomes a byte at all.
+TEST(CodePage437, TypedCharactersAreTheSystemsConversionReversed) {
+  if (!utf8OfCodePage437(0x80)) GTEST_SKIP() << "the system's iconv has no CP437 conversion";
+  std::map<char32_t, std::uint8_t> systemBytes;
+  for (int b = 128; b < 256; ++b) {
+    const auto utf8 = utf8OfCodePage437(static_cast<std::uint8_t>(b));
+    ASSERT_TRUE(utf8) << b;
+    const auto character = characterOfUtf8(*utf8);
+    ASSERT_TRUE(character) << b;
+    systemBytes[*character] = static_cast<std::uint8_t>(b);
+    // As a terminal or a pipe delivers it: the character's UTF-8 bytes.
+    for (const KeyInput input : {KeyInput::terminal, KeyInput::pipe}) {
+      KeyDecoder decoder(input);
+      for (const char c : *utf8) decoder.feed(static_cast<std::uint8_t>(c));
+      decoder.endOfInput();
+      EXPECT_EQ(decoder.takeKey(), (Key{static_cast<std::uint8_t>(b), 0})) << b;
+      EXPECT_EQ(decoder.takeKey(), std::nullopt) << b;
+    }
+  }
+  ASSERT_EQ(systemBytes.size(), 128u);
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    const auto known = systemBytes.find(c);
+    const std::optional<std::uint8_t> expected =
+        known == systemBytes.end() ? std::nullopt : std::optional<std::uint8_t>(known->second);
+    ASSERT_EQ(codePage437Byte(c), expected) << std::hex << static_cast<std::uint32_t>(c);
+  }
+}
 
 TEST(CodePage437, GlyphAnchors) {
   struct Case {

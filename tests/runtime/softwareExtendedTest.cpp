@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <limits>
+#include <string>
 
 #include "runtime/hardwareExtended.h"
 
@@ -119,6 +120,103 @@ TEST_P(SoftwareExtendedTest, ArithmeticRoundsOnceAndRaisesTheHardwareFlags) {
     }
     EXPECT_EQ(result, c.expected) << c.label << ": " << std::hex << result.signExponent << ":" << result.significand;
     EXPECT_EQ(model_->exceptionFlags(), c.flags) << c.label;
+  }
+}
+
+// Exact results that lie between two neighbours of the destination, nearer
+// one of them by a part that only bits far below the cut show: past the end
+// of the 128-bit sum, the low word of the product, the remainder of the
+// quotient, the 40 bits a binary32 store drops. A rounding that loses them
+// takes a result just off a tie for the tie itself (and goes to the even
+// neighbour, here always the wrong one), and one just off a representable
+// value for that value (exact, in every mode). Each result rounds, in every
+// mode, to `low` or `high` (magnitudes, low < result < high); the same
+// operation on negated operands gives the negated result, down and up then
+// trading places.
+TEST_P(SoftwareExtendedTest, RoundingSeesTheBitsBeyondTheCut) {
+  enum Operation { add, subtract, multiply, divide, store };
+  struct Case {
+    const char* label;
+    Operation operation;
+    ExtendedReal a, b;       // a store takes a alone
+    ExtendedReal low, high;  // for a store: binary32 bits in the significand
+    bool nearerHigh;
+  };
+  const ExtendedReal onePlusUlp = bits(0x3FFF, 0x8000000000000001);     // 1 + 2^-63
+  const ExtendedReal twoMinusUlp = bits(0x3FFF, 0xFFFFFFFFFFFFFFFF);    // 2 - 2^-63
+  const ExtendedReal halfUlpAndMore = value(0x8000000000000001, -127);  // 2^-64 + 2^-127
+  const auto single = [](std::uint32_t b) { return bits(0, b); };
+  const Case cases[] = {
+      // The smaller operand is shifted right by 64, 65, 127 and 201 places.
+      {"1 + 2^-64 + 2^-127: above the tie", add, one, halfUlpAndMore, one, onePlusUlp, true},
+      {"2 - 2^-64 - 2^-127: below the tie", subtract, value(2), halfUlpAndMore, twoMinusUlp,
+       value(2), false},
+      {"1 + 2^-127: just above 1", add, one, value(1, -127), one, onePlusUlp, false},
+      {"2 - 2^-200: just below 2", subtract, value(2), value(1, -200), twoMinusUlp, value(2), true},
+      // (1 + 2^-63)(1.5 + 2^-63) = 1.5 + 2.5 x 2^-63 + 2^-126.
+      {"product above the tie", multiply, onePlusUlp, bits(0x3FFF, 0xC000000000000001),
+       bits(0x3FFF, 0xC000000000000002), bits(0x3FFF, 0xC000000000000003), true},
+      // Significands (2^64 - 3)(2^64 - c), c = 2AAAAAAAAAAAAAAAh: 3c = 2^63 - 2,
+      // so the product is (2^64 - c - 3) x 2^64 + 3c: an odd high word, and a
+      // low word two units below half of it.
+      {"product below the tie", multiply, bits(0x3FFE, 0xFFFFFFFFFFFFFFFD),
+       bits(0x3FFF, 0xD555555555555556), bits(0x3FFF, 0xD555555555555553),
+       bits(0x3FFF, 0xD555555555555554), false},
+      // 1 / (1 - 2^-64) = 1 + 2^-64 + 2^-128 + ...
+      {"quotient above the tie", divide, one, bits(0x3FFE, 0xFFFFFFFFFFFFFFFF), one, onePlusUlp,
+       true},
+      // (1.5 + 3 x 2^-63) / (1 + 2^-63) = 1.5 + 1.5 x 2^-63 - 1.5 x 2^-126 + ...
+      {"quotient below the tie", divide, bits(0x3FFF, 0xC000000000000003), onePlusUlp,
+       bits(0x3FFF, 0xC000000000000001), bits(0x3FFF, 0xC000000000000002), false},
+      {"1 + 2^-24 + 2^-63 stored: above the tie", store, bits(0x3FFF, 0x8000008000000001), zero,
+       single(0x3F800000), single(0x3F800001), true},
+      {"1 + 3 x 2^-24 - 2^-63 stored: below the tie", store, bits(0x3FFF, 0x8000017FFFFFFFFF), zero,
+       single(0x3F800001), single(0x3F800002), false},
+      {"1 + 2^-63 stored: just above 1", store, onePlusUlp, zero, single(0x3F800000),
+       single(0x3F800001), false},
+      {"2 - 2^-63 stored: just below 2", store, twoMinusUlp, zero, single(0x3FFFFFFF),
+       single(0x40000000), true},
+  };
+  const auto negated = [](ExtendedReal x) {
+    x.signExponent ^= 0x8000;
+    return x;
+  };
+  for (const Case& c : cases) {
+    for (const bool negative : {false, true}) {
+      for (const std::uint16_t rounding :
+           {Field::roundNearest, Field::roundDown, Field::roundUp, Field::roundTowardZero}) {
+        bool toHigh = c.nearerHigh;
+        if (rounding == Field::roundDown) toHigh = negative;
+        if (rounding == Field::roundUp) toHigh = !negative;
+        if (rounding == Field::roundTowardZero) toHigh = false;
+        const ExtendedReal magnitude = toHigh ? c.high : c.low;
+        // A sum's operands are both negated; a product's, a quotient's or a
+        // store's first operand only.
+        const ExtendedReal a = negative ? negated(c.a) : c.a;
+        const ExtendedReal b =
+            negative && (c.operation == add || c.operation == subtract) ? negated(c.b) : c.b;
+        begin(rounding);
+        ExtendedReal result;
+        switch (c.operation) {
+          case add: result = model_->add(a, b); break;
+          case subtract: result = model_->subtract(a, b); break;
+          case multiply: result = model_->multiply(a, b); break;
+          case divide: result = model_->divide(a, b); break;
+          case store: {
+            const auto stored = std::bit_cast<std::uint32_t>(model_->storeSingle(a));
+            result = bits(static_cast<std::uint16_t>(stored >> 16 & 0x8000), stored & 0x7FFFFFFF);
+            break;
+          }
+        }
+        const ExtendedReal expected = negative ? negated(magnitude) : magnitude;
+        static const char* const modeNames[] = {"nearest", "down", "up", "toward zero"};
+        const std::string label =
+            std::string(c.label) + (negative ? ", negated, " : ", ") + modeNames[rounding >> 10];
+        EXPECT_EQ(result, expected)
+            << label << ": " << std::hex << result.signExponent << ":" << result.significand;
+        EXPECT_EQ(model_->exceptionFlags(), Flag::precision) << label;
+      }
+    }
   }
 }
 

@@ -1,10 +1,27 @@
-// The program's questions as the user sees them, prompt and "? ", for the
-// tests that read the screen or the transcript of the built program.
+// The program's questions as the user sees them, prompt and "? ", and the
+// rows it writes before the first question and after the last, for the tests
+// that read the screen or the transcript of the built program.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace daycount::testing {
+
+// The title and introduction, and the empty row that opens a conversion.
+inline const std::vector<std::string> greetingRows = {
+    "THE DAYCOUNT-MASTER (version 1.1)",
+    "",
+    "This program allows you to convert a Julian date into a Gregorian",
+    "date, or the reverse.",
+    "",
+};
+
+inline const std::vector<std::string> farewellRows = {
+    "",
+    "Goodbye!",
+    "Please send any suggestions to: daycount@example.org (daycount maintainers)",
+};
 
 inline const std::string calendarQuestion =
     "Do you want to enter a Julian date or a Gregorian date? Type J or G: ? ";

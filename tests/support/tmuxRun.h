@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -77,10 +78,13 @@ struct Pane {
 // small job-control script (as an interactive shell runs it: in a process
 // group of its own, in the foreground) that keeps the pane's terminal mode
 // before, while stopped and after, and the exit status, in files. A stopped
-// program is continued with fg once the file "go" exists.
+// program is continued with fg once the file "go" exists. Every byte written
+// to the pane is kept (sent()). `leftover`, when given, is printed to the
+// terminal before the program starts and while it is stopped, as another
+// program might leave the terminal.
 class TmuxRun {
  public:
-  TmuxRun() {
+  explicit TmuxRun(const std::string& leftover = "") {
     char pattern[] = "/tmp/daycount-tmux-XXXXXX";
     directory_ = ::mkdtemp(pattern);
     socket_ = "daycount-test-" + std::to_string(::getpid());
@@ -91,11 +95,13 @@ class TmuxRun {
     script << "set -m\n"
            << "trap : INT\n"
            << "cd " << shellQuoted(directory_) << "\n"
+           << "while [ ! -e start ]; do sleep 0.01; done\n"
            << "stty -g > before\n"
+           << "printf %s " << shellQuoted(leftover) << "\n"
            << shellQuoted(DAYCOUNT_BINARY) << "\n"
            << "status=$?\n"
            << "if [ $status = 148 ]; then\n"  // stopped by SIGTSTP
-           << "  stty -g > stopped; printf PANE-STOPPED\n"
+           << "  stty -g > stopped; printf PANE-STOPPED%s " << shellQuoted(leftover) << "\n"
            << "  while [ ! -e go ]; do sleep 0.02; done\n"
            << "  fg > /dev/null; status=$?\n"
            << "fi\n"
@@ -106,10 +112,13 @@ class TmuxRun {
     script.close();
     tmux("-f /dev/null new-session -d -x 80 -y 25 " +
          shellQuoted("exec bash --norc --noprofile " + shellQuoted(directory_ + "/run.sh")));
+    tmux("pipe-pane -o " + shellQuoted("cat >> " + shellQuoted(directory_ + "/sent")));
+    std::ofstream(directory_ + "/start").close();
   }
   ~TmuxRun() {
     tmux("kill-server");
-    std::system(("rm -rf " + shellQuoted(directory_)).c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
   }
 
   std::string tmux(const std::string& arguments) const {
@@ -117,6 +126,15 @@ class TmuxRun {
   }
   void type(const std::string& text) const { tmux("send-keys -l " + shellQuoted(text)); }
   void press(const std::string& key) const { tmux("send-keys " + key); }
+  // `text` pasted at once, its line ends as Enter.
+  void paste(const std::string& text) const {
+    std::ofstream(directory_ + "/paste", std::ios::binary) << text;
+    tmux("load-buffer " + shellQuoted(directory_ + "/paste"));
+    tmux("paste-buffer");
+  }
+
+  // The pane's rows with their attributes and character sets as escape sequences.
+  std::string styled() const { return tmux("capture-pane -p -e"); }
 
   Pane pane() const {
     Pane pane;
@@ -162,6 +180,8 @@ class TmuxRun {
   }
 
   std::string file(const std::string& name) const { return fileText(directory_ + "/" + name); }
+  // Every byte written to the pane so far.
+  std::string sent() const { return file("sent"); }
   void letContinue() const { std::ofstream(directory_ + "/go").close(); }
 
  private:

@@ -1,7 +1,10 @@
 // A tiny VT terminal for tests: exactly the sequences the terminal renderer
-// may send (cursor position, cursor back, clear, erase to the end of the row,
-// scroll region, cursor shown or hidden, LF, UTF-8 characters), with xterm's
-// behaviour; anything else, a control code above all, is a test failure.
+// may send (cursor position, cursor back, clear, erase to the end of the row
+// or of the screen, scroll region, cursor shown or hidden, the cursor's shape,
+// CR and LF, UTF-8 characters, and the resets of the terminal's state: ASCII
+// in G0 and G0 in use, attributes, insert, origin and wrap modes), with
+// xterm's behaviour; anything else, a control code above all, is a test
+// failure.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +44,12 @@ class VtScreen {
       } else if (b == '\n') {
         lineFeed();
         ++i;
+      } else if (b == 0x0F) {  // SI: the G0 character set in use
+        ++i;
+      } else if (b == '\r') {
+        wrapPending_ = false;
+        column_ = 1;
+        ++i;
       } else if (b < 0x20 || b == 0x7F) {
         ADD_FAILURE() << "control code " << int(b) << " sent to the terminal";
         ++i;
@@ -55,6 +64,8 @@ class VtScreen {
   int column() const { return column_; }
   bool cursorShown() const { return cursorShown_; }
   bool regionIsWholeScreen() const { return top_ == 1 && bottom_ == rows_; }
+  // DECSCUSR's number: 0 the terminal's own shape, 3 a blinking underline.
+  int cursorStyle() const { return cursorStyle_; }
 
   int scrolls = 0;       // scrolls of the region by LF on its bottom row
   int cellsWritten = 0;  // characters written
@@ -62,6 +73,9 @@ class VtScreen {
 
  private:
   std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i + 1 < bytes.size() && bytes[i] == '(' && bytes[i + 1] == 'B') {
+      return i + 2;  // ASCII in G0
+    }
     if (i >= bytes.size() || bytes[i] != '[') {
       ADD_FAILURE() << "ESC without [";
       return i;
@@ -97,6 +111,13 @@ class VtScreen {
       ++clears;
     } else if (final == 'K' && parameters.empty()) {
       for (int c = column_; c <= columns_; ++c) cell(row_, c) = U' ';
+    } else if (final == 'J' && parameters.empty()) {
+      for (int c = column_; c <= columns_; ++c) cell(row_, c) = U' ';
+      for (int r = row_ + 1; r <= rows_; ++r) {
+        for (int c = 1; c <= columns_; ++c) cell(r, c) = U' ';
+      }
+    } else if (final == 'q' && parameters.size() == 2 && parameters[1] == ' ') {
+      cursorStyle_ = parameters[0] - '0';
     } else if (final == 'r') {
       top_ = number(0, 1);
       bottom_ = number(1, rows_);
@@ -105,6 +126,9 @@ class VtScreen {
       row_ = column_ = 1;
     } else if ((final == 'h' || final == 'l') && parameters == "?25") {
       cursorShown_ = final == 'h';
+    } else if ((final == 'm' && parameters.empty()) || (final == 'l' && parameters == "4") ||
+               (final == 'l' && parameters == "?6") || (final == 'h' && parameters == "?7")) {
+      // the state every draw assumes: nothing to change here
     } else {
       ADD_FAILURE() << "unexpected sequence CSI " << parameters << final;
     }
@@ -155,6 +179,7 @@ class VtScreen {
   int top_ = 1, bottom_ = 1;
   bool wrapPending_ = false;
   bool cursorShown_ = true;
+  int cursorStyle_ = 0;
 };
 
 }  // namespace daycount::testing

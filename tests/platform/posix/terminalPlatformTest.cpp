@@ -140,14 +140,30 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   EXPECT_EQ(host->fatalSignal(), 0);
 }
 
-TEST(TerminalPlatform, NothingDrawnAfterARefusal) {
+// A refusal is all that reaches the terminal, and its line is ended there
+// so that the shell's prompt starts a row; standard output elsewhere gets
+// the message unchanged.
+TEST(TerminalPlatform, NothingButTheRefusalAndItsLineEndAfterARefusal) {
   PseudoTerminal terminal;
   const auto host = TerminalPlatform::open({}, {}, terminal.slave(), terminal.slave(), {80, 25});
   ASSERT_TRUE(host);
   host->installHandlers();
   host->writeStandardOutput("Program too big");
   host->restoreHandlers();
-  EXPECT_EQ(terminal.drawnUntil("big"), "Program too big");
+  EXPECT_EQ(terminal.drawnUntil("\n"), "Program too big\r\n");
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const auto piped = TerminalPlatform::open({}, {}, terminal.slave(), ends[1], {80, 25});
+  ASSERT_TRUE(piped);
+  piped->installHandlers();
+  piped->writeStandardOutput("Program too big");
+  piped->restoreHandlers();
+  ::close(ends[1]);
+  char bytes[64];
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(::read(ends[0], bytes, sizeof bytes))),
+            "Program too big");
+  ::close(ends[0]);
 }
 
 TEST(TerminalPlatform, RunEndingBeforeAnyKeyStillShowsItsScreen) {
@@ -181,17 +197,18 @@ TEST(TerminalPlatform, ResizeRedrawsAndAFatalSignalEndsTheKeys) {
   std::raise(SIGWINCH);  // the pseudo-terminal is no controlling terminal: no signal of its own
   terminal.type("2");
   EXPECT_EQ(host->readKey(), (Key{'2', 0}));
-  // The whole grid again after the resize, for the terminal's new width.
-  testing::VtScreen screen(50, 25);
-  screen.feed(terminal.drawnUntil("Day of the month", 2));
-  EXPECT_EQ(screen.clears, 2);
-  EXPECT_EQ(screen.at(2, 1), U'D');
 
   std::raise(SIGTERM);  // recorded, not obeyed: the run ends as at the end of input
   terminal.type("3");
   EXPECT_EQ(host->readKey(), std::nullopt);
   EXPECT_EQ(host->fatalSignal(), SIGTERM);
+  host->setCursorPosition(0, 2, 0);  // below the text, as the program leaves it
   host->restoreHandlers();
+  // The whole grid again after the resize, for the terminal's new width.
+  testing::VtScreen screen(50, 25);
+  screen.feed(terminal.drawnUntil("Day of the month", 2));
+  EXPECT_EQ(screen.clears, 2);
+  EXPECT_EQ(screen.at(2, 1), U'D');
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);

@@ -113,7 +113,7 @@ TEST(TerminalRenderer, DrawsEveryByteAsItsGlyphAndNeverAControlCode) {
   }
   pc.cursorAt(25, 80, false);
   const std::string sent = pc.update();
-  EXPECT_EQ(sent.rfind("\x1b[H\x1b[2J", 0), 0u) << "the first draw clears the terminal";
+  EXPECT_LT(sent.find("\x1b[H\x1b[2J"), sent.find("THE")) << "the first draw clears the terminal";
   pc.expectTerminalShowsGrid("first draw");
   EXPECT_EQ(pc.update(), "") << "nothing changed, nothing sent";
 }
@@ -140,6 +140,16 @@ TEST(TerminalRenderer, WindowScrollIsOneScrollOfTheRegion) {
   for (int i = 0; i < 5; ++i) pc.scroll();
   pc.update();
   pc.expectTerminalShowsGrid("after five scrolls");
+  EXPECT_EQ(pc.vt.scrolls, 6);
+
+  // More than the window has rows (keys came faster than the terminal was
+  // drawn): no line feeds, only what differs from what the terminal shows.
+  for (int i = 0; i < 60; ++i) {
+    pc.scroll();
+    pc.write(24, 1, i % 2 == 0 ? "row 24" : "row 23");
+  }
+  pc.update();
+  pc.expectTerminalShowsGrid("after sixty scrolls");
   EXPECT_EQ(pc.vt.scrolls, 6);
 }
 
@@ -218,6 +228,62 @@ TEST(TerminalRenderer, ReleaseLeavesTheCursorVisibleAtTheProgramsCursor) {
   EXPECT_EQ(pc.vt.column(), 1);
   EXPECT_TRUE(pc.vt.regionIsWholeScreen());
   EXPECT_EQ(pc.vt.at(19, 1), U'G');
+}
+
+// The program's cursor where it ended, the terminal's size then, and where
+// the terminal's cursor must stand when it is given back: whatever runs next
+// starts in column 1 of a row that holds nothing it did not write.
+TEST(TerminalRenderer, ReleaseEndsTheLineAndGivesTheCursorShapeBack) {
+  struct Case {
+    const char* what;
+    TerminalSize terminal;
+    int cursorRow, cursorColumn;  // the program's
+    int row, column;              // the terminal's after the release
+    int scrolls;                  // of the terminal by the line end
+    int erasedRow, erasedColumn;  // from here on the terminal was erased; 0: nothing
+  };
+  const Case cases[] = {
+      {"in column 1: nothing added", {80, 25}, 12, 1, 12, 1, 0, 0, 0},
+      {"after an error report", {80, 25}, 12, 24, 13, 1, 0, 0, 0},
+      {"after an error report on the last row", {80, 25}, 25, 24, 25, 1, 1, 0, 0},
+      {"smaller, the cursor fits", {50, 20}, 12, 24, 13, 1, 0, 12, 24},
+      {"smaller, below its last row", {50, 20}, 22, 24, 20, 1, 0, 20, 1},
+      {"smaller, right of its last column", {50, 20}, 12, 70, 20, 1, 0, 20, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderedPc pc;
+    for (int row = 1; row <= 25; ++row) pc.write(row, 1, "row " + std::to_string(row));
+    pc.write(c.cursorRow, 1, std::string(c.cursorColumn - 1, '*'));
+    pc.cursorAt(24, 5, true);
+    pc.update();
+    EXPECT_EQ(pc.vt.cursorStyle(), 3) << "the PC's underline while the cursor shows";
+    if (c.erasedRow != 0) {
+      pc.resize(c.terminal);
+      pc.update();
+    }
+    pc.cursorAt(c.cursorRow, c.cursorColumn, false);
+    pc.release();
+    EXPECT_TRUE(pc.vt.cursorShown());
+    EXPECT_EQ(pc.vt.cursorStyle(), 0) << "the terminal's own shape back";
+    EXPECT_EQ(pc.vt.row(), c.row);
+    EXPECT_EQ(pc.vt.column(), c.column);
+    EXPECT_EQ(pc.vt.scrolls, c.scrolls);
+    EXPECT_TRUE(pc.vt.regionIsWholeScreen());
+    const int viewColumns = std::min(80, c.terminal.columns);
+    for (int row = 1; row <= c.terminal.rows; ++row) {
+      std::u32string shown, expected;
+      for (int column = 1; column <= viewColumns; ++column) {
+        shown += pc.vt.at(row, column);
+        const bool erased = c.erasedRow != 0 &&
+                            (row > c.erasedRow || (row == c.erasedRow && column >= c.erasedColumn));
+        const int gridRow = row + c.scrolls;
+        expected +=
+            erased || gridRow > 25 ? U' ' : glyphCharacter(pc.cellCharacter(gridRow, column));
+      }
+      EXPECT_EQ(shown, expected) << "row " << row;
+    }
+  }
 }
 
 // Random writes, fills, scrolls, cursor moves, resizes and lost terminals, one

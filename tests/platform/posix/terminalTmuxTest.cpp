@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/questionTexts.h"
+#include "tests/support/runBinary.h"
 #include "tests/support/tmuxRun.h"
 
 namespace daycount {
@@ -110,11 +112,70 @@ TEST(TerminalTmux, SigtermDuringAQuestionGivesTheTerminalBack) {
   EXPECT_EQ(run.file("status"), "143\n") << "death by SIGTERM";
   EXPECT_EQ(run.file("after"), run.file("before")) << "the terminal's mode given back";
   // The screen kept; what the shell writes next (its note of the signal)
-  // starts at the program's cursor.
-  const std::string answered = std::string(dayQuestion) + "2";
-  EXPECT_EQ(ended.rows[6].substr(0, answered.size()), answered) << ended.text();
-  EXPECT_GT(ended.rows[6].size(), answered.size()) << ended.text();
+  // starts on the row after the program's cursor.
+  EXPECT_EQ(ended.rows[6], std::string(dayQuestion) + "2") << ended.text();
+  EXPECT_FALSE(ended.rows[7].empty()) << ended.text();
   EXPECT_TRUE(ended.cursorVisible);
+}
+
+// However the run ends, the shell goes on in column 1 of a row of its own
+// (PANE-DONE is the shell's), and the terminal had the PC's underline cursor
+// while an answer was typed and its own shape back at the end.
+TEST(TerminalTmux, EveryEndLeavesTheShellARowOfItsOwnAndTheCursorShapeBack) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  struct Case {
+    const char* what;
+    std::string shrunk;                // resize-window's size during the run, if any
+    std::vector<std::string> answers;  // after J
+    int signal;                        // sent after the answers, or 0
+    int shellRow;                      // where the shell's next output starts (from 1)
+    std::string rowAbove;              // how the row above it starts
+  };
+  const std::string calendarRow = std::string(calendarQuestion) + "J";
+  const Case cases[] = {
+      {"normal end", "", {"1", "1", "2000", "AD", "N"}, 0, 23, "Please send any suggestions"},
+      {"run-time error", "", {"1E100"}, 0, 10, "Error 6 at pgm-ctr: "},
+      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7, calendarRow.substr(0, 60)},
+      {"SIGTERM", "", {}, SIGTERM, 8, std::string(dayQuestion) + "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxRun run;
+    run.waitForRow(6, calendarQuestion);
+    run.type("J");
+    run.press("Enter");
+    run.waitForRow(7, dayQuestion);
+    if (!c.shrunk.empty()) {
+      run.tmux("resize-window " + c.shrunk);
+      run.waitFor("the pane shrunk", [&](const Pane&) {
+        return run.tmux("display -p '#{pane_width}x#{pane_height}'") == "60x7\n";
+      });
+    }
+    for (const std::string& answer : c.answers) {
+      run.type(answer);
+      run.press("Enter");
+    }
+    if (c.signal != 0) {
+      run.type("2");
+      run.waitForRow(7, std::string(dayQuestion) + "2");
+      ASSERT_EQ(::kill(run.programPid(), c.signal), 0);
+    }
+    const Pane ended = run.waitForText("PANE-DONE");
+    const std::string& shellRow = ended.rows[c.shellRow - 1];
+    if (c.signal == 0) {
+      EXPECT_EQ(shellRow, "PANE-DONE") << "from column 1, on a row cleared\n" << ended.text();
+    } else {
+      EXPECT_FALSE(shellRow.empty()) << "the shell's note of the signal\n" << ended.text();
+      EXPECT_EQ(ended.rows[c.shellRow - 2], c.rowAbove) << "nothing after the program's cursor";
+    }
+    EXPECT_EQ(ended.rows[c.shellRow - 2].rfind(c.rowAbove, 0), 0u) << ended.text();
+    const std::string sent = run.sent();
+    const std::size_t underline = sent.rfind("\x1b[3 q");
+    EXPECT_NE(underline, std::string::npos) << "no underline cursor asked for";
+    EXPECT_NE(sent.find("\x1b[0 q", underline == std::string::npos ? 0 : underline),
+              std::string::npos)
+        << "the cursor's shape not given back";
+  }
 }
 
 TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
@@ -145,8 +206,9 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   run.waitForText("PANE-STOPPED");
   EXPECT_EQ(run.file("stopped"), run.file("before"));
   run.letContinue();
-  const Pane continued = run.waitForRow(7, dayRow);
-  EXPECT_FALSE(continued.shows("PANE-STOPPED")) << continued.text();
+  const Pane continued = run.waitFor("the grid drawn again", [&](const Pane& p) {
+    return p.rows[6] == dayRow && !p.shows("PANE-STOPPED");
+  });
   EXPECT_TRUE(continued.cursorVisible);
   EXPECT_EQ(continued.cursorColumn, 40);
   run.type("5");  // no line buffering: the key arrives alone
@@ -156,6 +218,77 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n");
   EXPECT_EQ(run.file("after"), run.file("before"));
+}
+
+// Keys pasted far faster than the terminal is drawn: the screen after the
+// burst is the one the same answers leave in pipe mode.
+TEST(TerminalTmux, PastedConversionsEndOnTheSameScreen) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  std::string answers;
+  for (int i = 1; i <= 400; ++i) {
+    answers += std::string(i % 2 ? "J" : "g") + "\n" + std::to_string(1 + i % 28) + "\n" +
+               std::to_string(1 + i % 12) + "\n" + std::to_string(i * 11) + "\n" +
+               (i % 3 ? "AD" : "bc") + "\n" + (i < 400 ? "Y" : "N") + "\n";
+  }
+  const BinaryRun piped = runBinary({}, answers);
+  std::vector<std::string> transcript;
+  std::istringstream lines(piped.standardOutput);
+  for (std::string line; std::getline(lines, line);) transcript.push_back(line);
+
+  TmuxRun run;
+  run.waitForRow(6, calendarQuestion);
+  run.paste(answers);
+  const Pane ended = run.waitForText("PANE-DONE");
+  int shown = 0;  // the program's rows: those above the shell's
+  while (shown < 25 && ended.rows[shown].find("PANE-DONE") == std::string::npos) ++shown;
+  ASSERT_LE(static_cast<std::size_t>(shown), transcript.size());
+  const std::vector<std::string> expected(transcript.end() - shown, transcript.end());
+  const std::vector<std::string> rows(ended.rows.begin(), ended.rows.begin() + shown);
+  EXPECT_EQ(rows, expected) << ended.text();
+  EXPECT_EQ(expected.back().rfind("Please send any suggestions", 0), 0u);
+}
+
+// What another program may leave in the terminal: attributes and the line-
+// drawing set in G0, that set in G1 shifted in, a scroll region with origin
+// mode, insert mode, no autowrap. Printed before the start and again while
+// the program is stopped, each changes nothing of what the screen shows,
+// attributes included, at the start and after SIGCONT.
+TEST(TerminalTmux, LeftoverTerminalStateChangesNothingShown) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const std::string calendarRow = std::string(calendarQuestion) + "J";
+  const auto answered = [&](TmuxRun& run) {
+    run.waitForRow(6, calendarQuestion);
+    run.type("J");
+    return run.waitForRow(6, calendarRow);
+  };
+  std::string expected;
+  Pane normal;
+  {
+    TmuxRun run;
+    normal = answered(run);
+    expected = run.styled();
+  }
+  const std::string leftovers[] = {"\x1b[1;5;7;31;42m\x1b(0", "\x1b)0\x0e", "\x1b[5;10r\x1b[?6h",
+                                   "\x1b[4h", "\x1b[?7l"};
+  for (const std::string& leftover : leftovers) {
+    SCOPED_TRACE(::testing::PrintToString(leftover));
+    TmuxRun run(leftover);
+    const Pane started = answered(run);
+    EXPECT_EQ(run.styled(), expected);
+    EXPECT_EQ(started.cursorRow, normal.cursorRow);
+    EXPECT_EQ(started.cursorColumn, normal.cursorColumn);
+
+    ASSERT_EQ(::kill(run.programPid(), SIGTSTP), 0);
+    run.waitForText("PANE-STOPPED");
+    run.letContinue();
+    const Pane continued = run.waitFor("the grid drawn again", [&](const Pane& p) {
+      return p.rows[5] == calendarRow && !p.shows("PANE-STOPPED");
+    });
+    EXPECT_EQ(run.styled(), expected) << "after SIGCONT";
+    EXPECT_EQ(continued.cursorColumn, normal.cursorColumn);
+    ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
+    run.waitForText("PANE-DONE");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+# The man page and the README say what --help says: the same options, the
+# same environment entries, the same version. Run as
+#   cmake -DDAYCOUNT=<program> -DMAN_PAGE=<daycount.1> -DREADME=<README.md> -P helpMatchesManPage.cmake
+# Every mismatch is listed before the run fails.
+
+execute_process(COMMAND ${DAYCOUNT} --help OUTPUT_VARIABLE help RESULT_VARIABLE helpStatus)
+execute_process(COMMAND ${DAYCOUNT} --version OUTPUT_VARIABLE version RESULT_VARIABLE versionStatus)
+if(NOT helpStatus EQUAL 0 OR NOT versionStatus EQUAL 0)
+  message(FATAL_ERROR "daycount --help or --version did not exit with 0")
+endif()
+file(READ ${MAN_PAGE} manPage)
+file(READ ${README} readme)
+
+# The text of one section of the man page, from its .SH line to the next.
+function(manSection name result)
+  string(FIND "${manPage}" "\n.SH ${name}\n" start)
+  if(start EQUAL -1)
+    message(SEND_ERROR "the man page has no section ${name}")
+    set(${result} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${manPage}" ${start} -1 rest)
+  string(SUBSTRING "${rest}" 1 -1 rest)
+  string(FIND "${rest}" "\n.SH " end)
+  string(SUBSTRING "${rest}" 0 ${end} section)
+  set(${result} "${section}" PARENT_SCOPE)
+endfunction()
+
+# Options as roff writes them (\-\-mode), turned back into --mode.
+function(roffOptions text result)
+  string(REGEX MATCHALL "\\\\-\\\\-[a-z]+" found "${text}")
+  string(REPLACE "\\-" "-" found "${found}")
+  list(REMOVE_DUPLICATES found)
+  list(SORT found)
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(expectSame what expected actual)
+  if(NOT "${expected}" STREQUAL "${actual}")
+    message(SEND_ERROR "${what}: --help has [${expected}], found [${actual}]")
+  endif()
+endfunction()
+
+string(REGEX MATCHALL "--[a-z]+" helpOptions "${help}")
+list(REMOVE_DUPLICATES helpOptions)
+list(SORT helpOptions)
+if(NOT helpOptions)
+  message(FATAL_ERROR "no option found in --help:\n${help}")
+endif()
+
+manSection(SYNOPSIS synopsis)
+roffOptions("${synopsis}" synopsisOptions)
+expectSame("the man page's SYNOPSIS" "${helpOptions}" "${synopsisOptions}")
+
+manSection(OPTIONS options)
+string(REGEX MATCHALL "\n\\.TP\n\\.BI? [^\n]*" optionTags "${options}")
+roffOptions("${optionTags}" manOptions)
+expectSame("the man page's OPTIONS" "${helpOptions}" "${manOptions}")
+
+foreach(option IN LISTS helpOptions)
+  string(FIND "${readme}" "`${option}" inReadme)
+  if(inReadme EQUAL -1)
+    message(SEND_ERROR "the README does not name ${option}")
+  endif()
+endforeach()
+
+# "Environment: 87, CGASNOWCHK, HERC, VGA (Y or N)."
+if(NOT help MATCHES "Environment: ([^(]*) \\(")
+  message(FATAL_ERROR "no environment entries found in --help:\n${help}")
+endif()
+string(REPLACE ", " ";" helpEntries "${CMAKE_MATCH_1}")
+list(SORT helpEntries)
+manSection(ENVIRONMENT environment)
+string(REGEX MATCHALL "\n\\.TP\n\\.B [^\n]*" entryTags "${environment}")
+string(REGEX REPLACE "\n\\.TP\n\\.B " "" manEntries "${entryTags}")
+list(SORT manEntries)
+expectSame("the man page's ENVIRONMENT" "${helpEntries}" "${manEntries}")
+foreach(entry IN LISTS helpEntries)
+  string(FIND "${readme}" "`${entry}`" inReadme)
+  if(inReadme EQUAL -1)
+    message(SEND_ERROR "the README does not name the environment entry ${entry}")
+  endif()
+endforeach()
+
+string(STRIP "${version}" version)
+string(REGEX MATCH "\n\\.TH [^\n]*" titleLine "${manPage}")
+string(FIND "${titleLine}" "\"${version}\"" versionInTitle)
+if(versionInTitle EQUAL -1)
+  message(SEND_ERROR "the man page's title line${titleLine} does not name \"${version}\"")
+endif()
