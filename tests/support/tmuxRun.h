@@ -87,7 +87,10 @@ class TmuxRun {
   explicit TmuxRun(const std::string& leftover = "") {
     char pattern[] = "/tmp/daycount-tmux-XXXXXX";
     directory_ = ::mkdtemp(pattern);
-    socket_ = "daycount-test-" + std::to_string(::getpid());
+    // A server of its own for each run: a server told to end a moment ago may
+    // still be taking connections on the old socket.
+    static int runs = 0;
+    socket_ = "daycount-test-" + std::to_string(::getpid()) + "-" + std::to_string(++runs);
     std::ofstream script(directory_ + "/run.sh");
     // The trap keeps the script going when the program dies of SIGINT (bash
     // would follow it otherwise); the program still starts with SIGINT's
