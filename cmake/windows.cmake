@@ -20,6 +20,13 @@ if(BUILD_TESTING AND CMAKE_CROSSCOMPILING AND NOT TARGET GTest::gtest)
   add_subdirectory(${DAYCOUNT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
+# Without wine the tests cannot be listed at build time; they are listed when
+# ctest runs instead, so the program still builds.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "No wine found: the Windows tests are built but cannot run here (apt-get install wine64)")
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
 function(daycount_windows_targets)
   # The console session, in tmux through wine: a script run on the build
   # machine, not through the emulator.
