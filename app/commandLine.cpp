@@ -77,17 +77,21 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
 }
 
 std::string helpText() {
-  return std::string(usageLine) +
-         "\n\n"
-         "THE DAYCOUNT-MASTER: converts a date between the Julian and the Gregorian\n"
-         "calendars and shows its Julian Day number.\n\n"
-         "  --mode N      display mode at start: 0 or 1 (40 x 25), 2, 3 or 7 (80 x 25)\n"
-         "  --memory KIB  memory for the program, 1 to 1024 KiB (default 640)\n"
-         "  --help        this text\n"
-         "  --version     the version\n\n"
-         "On a terminal the program draws its screen there; with standard input from a\n"
-         "pipe or a file it reads the answers from it and writes a transcript of the\n"
-         "screen to standard output. Environment: 87, CGASNOWCHK, HERC, VGA (Y or N).\n";
+  // Appended rather than concatenated with +, which GCC 12 under link-time
+  // optimisation reports as a read past the usage line's end.
+  std::string text(usageLine);
+  text +=
+      "\n\n"
+      "THE DAYCOUNT-MASTER: converts a date between the Julian and the Gregorian\n"
+      "calendars and shows its Julian Day number.\n\n"
+      "  --mode N      display mode at start: 0 or 1 (40 x 25), 2, 3 or 7 (80 x 25)\n"
+      "  --memory KIB  memory for the program, 1 to 1024 KiB (default 640)\n"
+      "  --help        this text\n"
+      "  --version     the version\n\n"
+      "On a terminal the program draws its screen there; with standard input from a\n"
+      "pipe or a file it reads the answers from it and writes a transcript of the\n"
+      "screen to standard output. Environment: 87, CGASNOWCHK, HERC, VGA (Y or N).\n";
+  return text;
 }
 
 }  // namespace daycount

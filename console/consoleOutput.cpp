@@ -137,7 +137,7 @@ void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
       placeCursor(state_, static_cast<std::uint8_t>(state_.height - 1), 0);  // the wrap waits
     }
   }
-  setCursor(state_.cursorRow, state_.cursorColumn);
+  tellCursorPosition();
   showAfterOperation(host_, state_, wasVisible);
 }
 
@@ -163,7 +163,7 @@ void ConsoleOutput::endLine() {
   } else {
     placeCursor(state_, static_cast<std::uint8_t>(state_.cursorRow + 1), 1);
   }
-  setCursor(state_.cursorRow, state_.cursorColumn);
+  tellCursorPosition();
   showAfterOperation(host_, state_, wasVisible);
 }
 
@@ -185,14 +185,18 @@ void ConsoleOutput::clearScreen() {
 
 void ConsoleOutput::setCursor(std::uint8_t row, std::uint8_t column) {
   placeCursor(state_, row, column);
-  const auto biosRow = static_cast<std::uint8_t>(row - 1);
+  tellCursorPosition();
+}
+
+void ConsoleOutput::tellCursorPosition() {
+  const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
   if (cursorVisible(state_)) {
     host_.setCursorPosition(state_.page, biosRow, shownColumn(state_));
     return;
   }
-  const auto word = static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * state_.page);
-  host_.writeBiosByte(word, shownColumn(state_));
-  host_.writeBiosByte(static_cast<std::uint16_t>(word + 1), biosRow);
+  // The cursor word in one write, as the PC stores a word: column, then row.
+  host_.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * state_.page),
+                      static_cast<std::uint16_t>(biosRow << 8 | shownColumn(state_)));
 }
 
 bool ConsoleOutput::showCursor() {

@@ -72,6 +72,10 @@ class ConsoleOutput : public ScreenForRuntime {
   platform::Platform& host_;
   ConsoleState state_;
   DisplayDetection detection_;
+
+  // The BIOS told where the state's cursor stands: what setCursor does once
+  // the state holds the place already.
+  void tellCursorPosition();
 };
 
 }  // namespace daycount

@@ -27,10 +27,20 @@ std::uint8_t* zeroedBlock(std::size_t bytes) {
   return static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
 }
 
-// A row of 80 or 160 bytes, in 16-byte pieces.
-void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-  static_assert(2 * 40 % 16 == 0 && 2 * 80 % 16 == 0, "rows are whole 16-byte pieces");
+// A row of 80 or 160 bytes, in 16-byte pieces. The length a constant of each
+// case, so that the copy is the pieces' moves in a row and no loop.
+template <std::size_t bytes>
+void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
+  static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
   for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, from + at, 16);
+}
+void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
+  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
+  if (bytes == 160) {
+    copyRowOf<160>(to, from);
+  } else {
+    copyRowOf<80>(to, from);
+  }
 }
 
 }  // namespace

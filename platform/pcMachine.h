@@ -87,6 +87,10 @@ class PcMachine : public Platform {
   void writeBiosByte(std::uint16_t offset, std::uint8_t value) override {
     bios_[offset & 0xFF] = value;
   }
+  void writeBiosWord(std::uint16_t offset, std::uint16_t value) override {
+    bios_[offset & 0xFF] = static_cast<std::uint8_t>(value & 0xFF);
+    bios_[(offset + 1) & 0xFF] = static_cast<std::uint8_t>(value >> 8);
+  }
   void readRom(std::uint32_t address, std::span<std::uint8_t> into) override;
 
   void installHandlers() override {}

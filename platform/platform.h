@@ -128,6 +128,8 @@ class Platform {
   virtual void writePort(std::uint16_t port, std::uint8_t value) = 0;
   virtual std::uint8_t readBiosByte(std::uint16_t offset) = 0;
   virtual void writeBiosByte(std::uint16_t offset, std::uint8_t value) = 0;
+  // A word of the data area, low byte at `offset` (a cursor word: column, row).
+  virtual void writeBiosWord(std::uint16_t offset, std::uint16_t value) = 0;
   // Bytes of the machine's ROM from physical address `address` (F000:FFEA is FFFEAh).
   virtual void readRom(std::uint32_t address, std::span<std::uint8_t> into) = 0;
 

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -39,11 +41,21 @@ class MemoryView {
   std::span<std::uint8_t> memory_;
 };
 
-// A 16-bit field, low byte first.
+// A 16-bit field, low byte first. On a little-endian host that is the host's
+// own order, so a field is one load or store instead of two bytes put together.
 inline std::uint16_t loadWord(const std::uint8_t* at) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t value;
+    std::memcpy(&value, at, 2);
+    return value;
+  }
   return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
 }
 inline void storeWord(std::uint8_t* at, std::uint16_t value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, 2);
+    return;
+  }
   at[0] = static_cast<std::uint8_t>(value & 0xFF);
   at[1] = static_cast<std::uint8_t>(value >> 8);
 }
@@ -89,8 +101,9 @@ class StoreRegion {
   void setWord(std::uint32_t offset, std::uint16_t value) {
     storeWord(bytes(offset, 2), value);
   }
+  // One comparison in 64 bits: the sum of two 32-bit values cannot wrap there.
   std::uint8_t* bytes(std::uint32_t offset, std::uint32_t length) const {
-    if (offset > usable_ || length > usable_ - offset) memory_.damaged();
+    if (std::uint64_t{offset} + length > usable_) memory_.damaged();
     return data_ + offset;
   }
   [[noreturn]] void damaged() const { memory_.damaged(); }

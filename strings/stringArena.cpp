@@ -90,8 +90,7 @@ std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   return 0;
 }
 
-void StringArena::freeBlock(std::uint16_t offset) {
-  const std::uint16_t size = usedSize(offset);
+void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
   const std::uint16_t before = word(offset - 2u);  // the sentinel trailer for the first block
   const std::uint32_t end = offset + size;
   const bool afterFree = end < sizes_.arenaBytes && (word(end) & inUseBit) == 0;
@@ -115,10 +114,11 @@ void StringArena::freeBlock(std::uint16_t offset) {
   }
 }
 
-void StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
-                                  std::uint16_t length) const {
+std::uint16_t StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
+                                           std::uint16_t length) const {
   const std::uint16_t size = usedSize(offset);
   if (word(offset + blockOwner) != handle || length + blockOverhead > size) region_.damaged();
+  return size;
 }
 
 bool StringArena::isWhollyFree() const {

@@ -27,10 +27,14 @@ class StringArena {
   // `blockSize` now marked in use, or 0 when no free block is large enough.
   std::uint16_t takeFirstFit(std::uint16_t blockSize);
   // Frees the in-use block at `offset`, merging it with free neighbours.
-  void freeBlock(std::uint16_t offset);
+  void freeBlock(std::uint16_t offset) { freeCheckedBlock(offset, usedSize(offset)); }
+  // The same for a block whose tags were just checked (checkOwnedBlock gave
+  // its size): a release reads them once, not twice.
+  void freeCheckedBlock(std::uint16_t offset, std::uint16_t size);
   // Checks that `offset` is an in-use block owned by `handle` that can hold
-  // `length` bytes; raises 242 otherwise.
-  void checkOwnedBlock(std::uint16_t offset, std::uint16_t handle, std::uint16_t length) const;
+  // `length` bytes and returns its size; raises 242 otherwise.
+  std::uint16_t checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
+                                std::uint16_t length) const;
   void setOwner(std::uint16_t offset, std::uint16_t handle) {
     region_.setWord(offset + storeFormat::blockOwner, handle);
   }

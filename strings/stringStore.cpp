@@ -73,6 +73,10 @@ StringStore::ChainStop StringStore::walkArenas(Visit visit) {
   return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
 }
 
+HandleTable StringStore::firstTable() {
+  return HandleTable(memory_, layout_.firstTableParagraph, sizes_);
+}
+
 // ---- set-up ----------------------------------------------------------------
 
 void StringStore::setUpStringStore() {
@@ -120,6 +124,14 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
 }
 
 void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
+  if (cells_.firstArena != 0) {
+    const std::uint16_t offset =
+        StringArena(memory_, cells_.firstArena, sizes_).takeFirstFit(blockSize);
+    if (offset != 0) {
+      placed = {cells_.firstArena, offset};
+      return;
+    }
+  }
   std::uint16_t offset = 0;
   const ChainStop found = walkArenas([&](StringArena& arena, std::uint16_t) {
     offset = arena.takeFirstFit(blockSize);
@@ -139,6 +151,10 @@ void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
 }
 
 void StringStore::takeHandle(PlacedHandle& placed) {
+  if (HandleTable first = firstTable(); first.hasFreeEntry()) {
+    placed = {first.takeFreeEntry(), layout_.firstTableParagraph, noRuntimeError};
+    return;
+  }
   const ChainStop found =
       walkTables([](const HandleTable& table, std::uint16_t) { return table.hasFreeEntry(); });
   if (found.stopped) {
@@ -201,6 +217,7 @@ void StringStore::reclaimStringStore() {
 // ---- release and resolve ---------------------------------------------------
 
 std::uint32_t StringStore::tableCovering(StringHandle handle) {
+  if (firstTable().lastHandle() >= handle) return layout_.firstTableParagraph;
   const ChainStop found = walkTables(
       [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
   return found.stopped ? found.at : noTable;
@@ -215,14 +232,15 @@ void StringStore::releaseString(StringHandle handle) {
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
+  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
   const bool onChain =
-      walkArenas([&held](const StringArena&, std::uint16_t at) { return at == held.arena; }).stopped;
+      (held.arena == cells_.firstArena && held.arena != 0) || walkArenas(isHeld).stopped;
   if (!onChain) memory_.damaged();
   StringArena arena(memory_, held.arena, sizes_);
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
-  arena.checkOwnedBlock(block, handle, held.length);
+  const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
-  arena.freeBlock(block);
+  arena.freeCheckedBlock(block, size);
 }
 
 StringBytes StringStore::resolveString(StringHandle handle) {

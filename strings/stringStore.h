@@ -88,6 +88,8 @@
 
 namespace daycount {
 
+class HandleTable;
+
 using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
 // Byte offsets and tag values of the pictures above.
@@ -250,6 +252,12 @@ class StringStore {
   ChainStop walkArenas(Visit visit);
   template <typename Record, typename Visit>
   ChainStop walkChain(std::uint16_t first, std::uint32_t greatestChain, Visit visit);
+  // Nearly every string lives in the first arena and has a handle of the
+  // first table, so each walk first looks there directly: the same reads and
+  // checks as the walk's first step, without its step count and the link it
+  // reads ahead. The first table lies whole among the fixed areas (the layout
+  // is checked so), the first arena whole in the pool.
+  HandleTable firstTable();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
   void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
   void takeHandle(PlacedHandle& placed);
