@@ -10,17 +10,36 @@
 # under /usr/bin/time.
 #
 #   bench/pipeSession.sh [BUILD_DIR] [CONVERSIONS]      (defaults: build, 100000)
+#
+# A Windows build (BUILD_DIR holds daycount.exe) runs under wine (WINE, default
+# /usr/lib/wine/wine64), against the floor cross-compiled and run there too,
+# and start-up against the floor on empty input instead of /bin/true. Start a
+# persistent wineserver first (wineserver -p), or every run pays its start.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 conversions=${2:-100000}
 runs=${RUNS:-5}
 program="$build/daycount"
-[ -x "$program" ] || { echo "no $program: build it first (see README.md)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-cc -O2 -o "$work/floor" "$here/floor.c"
+runner=()
+floor="$work/floor"
+baseline=(/bin/true)
+if [ -f "$build/daycount.exe" ]; then
+  program="$build/daycount.exe"
+  runner=("${WINE:-/usr/lib/wine/wine64}")
+  floor="$work/floor.exe"
+  # The floor's standard streams in binary, as daycount's are: no CR LF.
+  printf '%s\n' '#include <fcntl.h>' '#include <io.h>' \
+    '__attribute__((constructor)) static void binary(void) { _setmode(0, _O_BINARY); _setmode(1, _O_BINARY); }' \
+    > "$work/binary.c"
+  x86_64-w64-mingw32-gcc -O2 -static -o "$floor" "$here/floor.c" "$work/binary.c"
+  baseline=("${runner[@]}" "$floor")
+else
+  [ -x "$program" ] || { echo "no $program: build it first (see README.md)" >&2; exit 1; }
+  cc -O2 -o "$floor" "$here/floor.c"
+fi
 awk -v n="$conversions" -f "$here/sessionAnswers.awk" > "$work/answers"
 
 nanoseconds() { date +%s%N; }
@@ -37,8 +56,8 @@ timedRun() {
 
 program_ns="" floor_ns=""
 for _ in $(seq "$runs"); do
-  t=$(timedRun daycount "$program"); if [ -z "$program_ns" ] || [ "$t" -lt "$program_ns" ]; then program_ns=$t; fi
-  t=$(timedRun floor "$work/floor"); if [ -z "$floor_ns" ] || [ "$t" -lt "$floor_ns" ]; then floor_ns=$t; fi
+  t=$(timedRun daycount "${runner[@]}" "$program"); if [ -z "$program_ns" ] || [ "$t" -lt "$program_ns" ]; then program_ns=$t; fi
+  t=$(timedRun floor "${runner[@]}" "$floor"); if [ -z "$floor_ns" ] || [ "$t" -lt "$floor_ns" ]; then floor_ns=$t; fi
 done
 if cmp -s "$work/daycount.out" "$work/floor.out"; then same=yes; else same=NO; fi
 
@@ -46,8 +65,8 @@ peakKib() {  # command...: peak resident size of one run, KiB
   /usr/bin/time -f '%M' -o "$work/rss" "$@" < "$work/answers" > /dev/null
   cat "$work/rss"
 }
-program_kib=$(peakKib "$program")
-floor_kib=$(peakKib "$work/floor")
+program_kib=$(peakKib "${runner[@]}" "$program")
+floor_kib=$(peakKib "${runner[@]}" "$floor")
 
 echo "session: $conversions conversions, $(wc -c < "$work/answers") bytes of answers, $(wc -c < "$work/daycount.out") bytes of transcript"
 echo "transcripts byte-identical: $same"
@@ -59,8 +78,8 @@ awk -v p="$program_ns" -v f="$floor_ns" -v pk="$program_kib" -v fk="$floor_kib" 
 
 # Start-up to the first prompt: the program with no input ends at the first key wait.
 startups=200
-start=$(nanoseconds); for _ in $(seq $startups); do "$program" < /dev/null > /dev/null; done; mid=$(nanoseconds)
-for _ in $(seq $startups); do /bin/true < /dev/null > /dev/null; done; end=$(nanoseconds)
-awk -v p=$(( mid - start )) -v t=$(( end - mid )) -v n=$startups \
-  'BEGIN { printf "start-up  %6.2f ms per run (/bin/true %.2f ms, ratio %.2f)\n", p / n / 1e6, t / n / 1e6, p / t }'
+start=$(nanoseconds); for _ in $(seq $startups); do "${runner[@]}" "$program" < /dev/null > /dev/null; done; mid=$(nanoseconds)
+for _ in $(seq $startups); do "${baseline[@]}" < /dev/null > /dev/null; done; end=$(nanoseconds)
+awk -v p=$(( mid - start )) -v t=$(( end - mid )) -v n=$startups -v b="${baseline[*]##*/}" \
+  'BEGIN { printf "start-up  %6.2f ms per run (%s %.2f ms, ratio %.2f)\n", p / n / 1e6, b, t / n / 1e6, p / t }'
 [ "$same" = yes ]

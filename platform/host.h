@@ -11,7 +11,8 @@ class Host : public PcMachine {
   using PcMachine::PcMachine;
 
   // SIGTERM, SIGHUP or SIGINT when one sent from outside ended the run (the
-  // program then ended as at the end of input); 0 otherwise.
+  // program then ended as at the end of input; a console's control event
+  // counts as SIGTERM); 0 otherwise.
   virtual int fatalSignal() const { return 0; }
 };
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/biosKeys.h"
 #include "platform/codePage437.h"
 
 namespace daycount::platform {
@@ -9,12 +10,6 @@ namespace daycount::platform {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
-
-constexpr Key enterKey{13, 0x1C};
-constexpr Key ctrlEnterKey{10, 0x1C};
-constexpr Key backspaceKey{8, 0x0E};
-constexpr Key escKey{27, 0x01};
-constexpr Key noCharacterKey{0, 0};  // unnamed sequences and Alt keys
 
 // The escape sequences of the named keys, without their ESC, and the scan code
 // the PC keyboard gives each key: xterm's normal and application cursor keys

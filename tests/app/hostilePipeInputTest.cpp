@@ -5,7 +5,6 @@
 // on standard error, no signal), keeps what it accepted, and writes no
 // control code to standard output.
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 
 #include <chrono>
 #include <functional>
@@ -22,7 +21,9 @@ namespace {
 
 using testing::BinaryRun;
 using testing::calendarQuestion;
+using testing::ChildProcess;
 using testing::closedDescriptor;
+using testing::makePipe;
 using testing::dayQuestion;
 using testing::readToEnd;
 using testing::runBinary;
@@ -155,9 +156,9 @@ TEST(HostilePipeInput, StandardInputClosedOrEmptyAtStart) {
   EXPECT_EQ(tail(empty.standardOutput, calendarQuestion.size()), calendarQuestion.substr(0, 70) + "\n");
 
   int out[2], err[2];
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
-  const pid_t child = startBinary({}, {closedDescriptor, out[1], err[1]});
+  ASSERT_TRUE(makePipe(out));
+  ASSERT_TRUE(makePipe(err));
+  const ChildProcess child = startBinary({}, {closedDescriptor, out[1], err[1]});
   close(out[1]);
   close(err[1]);
   BinaryRun closed;
@@ -176,11 +177,11 @@ class UnusableOutput : public ::testing::Test {
   // `output` as its standard output; `whileRunning` is called after the start.
   BinaryRun run(const std::string& input, int output, const std::function<void()>& whileRunning) {
     int in[2], err[2];
-    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    EXPECT_TRUE(makePipe(in));
+    EXPECT_TRUE(makePipe(err));
     EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(in[1]);
-    const pid_t child = startBinary({}, {in[0], output, err[1]});
+    const ChildProcess child = startBinary({}, {in[0], output, err[1]});
     close(in[0]);
     close(err[1]);
     whileRunning();
@@ -202,7 +203,7 @@ TEST_F(UnusableOutput, ClosedDescriptor) {
 
 TEST_F(UnusableOutput, ReaderGoneBeforeTheStart) {
   int out[2];
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_TRUE(makePipe(out));
   close(out[0]);
   const BinaryRun ended = run(oneConversion, out[1], [&] { close(out[1]); });
   expectQuietEnd(ended);
@@ -214,15 +215,15 @@ TEST_F(UnusableOutput, FullPipeWhoseReaderGoesAway) {
   std::string refusals;
   for (int i = 0; i < 10000; ++i) refusals += "x\n";
   int out[2];
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  const int capacity = fcntl(out[0], F_GETPIPE_SZ);
+  ASSERT_TRUE(makePipe(out));
+  const int capacity = testing::pipeCapacity(out[0]);
   int held = 0;
   const BinaryRun ended = run(refusals, out[1], [&] {
     close(out[1]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (held < capacity && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ioctl(out[0], FIONREAD, &held);
+      held = testing::bytesWaiting(out[0]);
     }
     close(out[0]);
   });
@@ -234,13 +235,16 @@ TEST_F(UnusableOutput, FullPipeWhoseReaderGoesAway) {
 // belongs to the open pipe, which the program shares with the one who made
 // it): a read that finds no byte yet is a wait for input, not its end.
 TEST(HostilePipeInput, NonBlockingStandardInputWaitsForTheRest) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a non-blocking descriptor is a POSIX system's matter";
+#else
   int in[2], out[2], err[2];
-  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  ASSERT_TRUE(makePipe(in));
+  ASSERT_TRUE(makePipe(out));
+  ASSERT_TRUE(makePipe(err));
   ASSERT_EQ(fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
-  signal(SIGPIPE, SIG_IGN);  // a program that ended early must not take the test along
-  const pid_t child = startBinary({}, {in[0], out[1], err[1]});
+  testing::ignoreBrokenPipes();  // a program that ended early must not take the test along
+  const ChildProcess child = startBinary({}, {in[0], out[1], err[1]});
   close(in[0]);
   close(out[1]);
   close(err[1]);
@@ -259,6 +263,7 @@ TEST(HostilePipeInput, NonBlockingStandardInputWaitsForTheRest) {
   expectCleanEnd(run, "non-blocking");
   EXPECT_NE(run.standardOutput.find(julianResult), std::string::npos) << run.standardOutput;
   EXPECT_NE(run.standardOutput.find(closing), std::string::npos);
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include "platform/pipeHost.h"
+
+#include "platform/transcriptLines.h"
+
+namespace daycount::platform {
+
+namespace {
+
+constexpr std::size_t inputBlockBytes = 65536;
+constexpr std::size_t outputBlockBytes = 65536;
+
+}  // namespace
+
+PipeHost::PipeHost(const MachineAnswers& answers, std::vector<std::string> environment,
+                   std::unique_ptr<OutputBuffer> output)
+    : Host(answers, std::move(environment)),
+      output_(std::move(output)),
+      input_(new std::uint8_t[inputBlockBytes]) {  // not cleared: a read fills what is used
+  output_->buffer().reserve(outputBlockBytes + 1024);
+}
+
+PipeHost::~PipeHost() { output_->flush(); }
+
+void PipeHost::finishTranscript() {
+  if (!finalScreenWritten_) {
+    finalScreenWritten_ = true;
+    if (!output_->failed()) appendFinalScreen(*this, output_->buffer());
+  }
+  output_->flush();
+}
+
+void PipeHost::writeStandardOutput(std::string_view text) {
+  output_->append(text);
+  flushIfFull();
+}
+
+void PipeHost::windowScrolling() {
+  if (!output_->failed()) appendTranscriptRow(*this, 1, output_->buffer());
+  flushIfFull();
+}
+
+void PipeHost::flushIfFull() {
+  if (output_->pending() >= outputBlockBytes) output_->flush();
+}
+
+std::optional<Key> PipeHost::readKey() {
+  for (;;) {
+    Key key;
+    if (inputPosition_ < inputFilled_ && !output_->failed() &&
+        decoder_.decodeAtOnce(input_[inputPosition_], key)) {
+      ++inputPosition_;
+      return key;
+    }
+    if (const auto waiting = decoder_.takeKey()) return waiting;
+    if (decoder_.finished() || output_->failed()) return std::nullopt;
+    if (inputPosition_ < inputFilled_) {
+      decoder_.feed(input_[inputPosition_++]);
+      continue;
+    }
+    output_->flush();  // the prompt is out before the host waits for its answer
+    const std::size_t n = readInput(input_.get(), inputBlockBytes);
+    if (n == 0) {
+      decoder_.endOfInput();
+    } else {
+      inputPosition_ = 0;
+      inputFilled_ = n;
+    }
+  }
+}
+
+}  // namespace daycount::platform
