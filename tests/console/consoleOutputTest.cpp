@@ -371,6 +371,8 @@ TEST(ConsoleOutput, DisplayDetectionDecidesTheSnowCheckAndThePalette) {
     Palette palette;
     WriterKind writer;
   };
+  // The decision table, one case to a line pair; the formatter would give each field a line.
+  // clang-format off
   const Case cases[] = {
       {"CGASNOWCHK=Y turns it on beside a VGA", {"CGASNOWCHK=Y"}, 3, noEga, vga, ibm, false,
        true, Palette::none, WriterKind::retraceSynchronised},
@@ -425,6 +427,7 @@ TEST(ConsoleOutput, DisplayDetectionDecidesTheSnowCheckAndThePalette) {
       {"graphics mode, EGA colour", {"CGASNOWCHK=Y"}, 13, egaColour, noVga, ibm, false, false,
        Palette::colour, WriterKind::plain},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     platform::MachineAnswers answers = inMode(c.mode);
