@@ -20,7 +20,8 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments);
 
-inline constexpr std::string_view usageLine = "usage: daycount [--mode 0|1|2|3|7] [--memory KIB] [--help] [--version]";
+inline constexpr std::string_view usageLine =
+    "usage: daycount [--mode 0|1|2|3|7] [--memory KIB] [--help] [--version]";
 
 std::string helpText();
 

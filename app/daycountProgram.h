@@ -12,9 +12,9 @@
 #include "console/answerConversion.h"
 #include "console/consoleOutput.h"
 #include "console/lineInput.h"
+#include "runtime/startup.h"
 #include "strings/stringStore.h"
 #include "strings/stringValues.h"
-#include "runtime/startup.h"
 
 namespace daycount {
 

@@ -45,17 +45,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const CommandLine line = parseCommandLine(arguments);
   switch (line.action) {
-    case CommandLine::Action::help:
-      std::fputs(helpText().c_str(), stdout);
-      return 0;
-    case CommandLine::Action::version:
-      std::printf("daycount %s\n", DAYCOUNT_VERSION);
-      return 0;
+    case CommandLine::Action::help: std::fputs(helpText().c_str(), stdout); return 0;
+    case CommandLine::Action::version: std::printf("daycount %s\n", DAYCOUNT_VERSION); return 0;
     case CommandLine::Action::usageError:
-      std::fprintf(stderr, "daycount: %s; %s\n", line.error.c_str(), std::string(usageLine).c_str());
+      std::fprintf(stderr, "daycount: %s; %s\n", line.error.c_str(),
+                   std::string(usageLine).c_str());
       return 2;
-    case CommandLine::Action::run:
-      break;
+    case CommandLine::Action::run: break;
   }
 
   platform::MachineAnswers answers;

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "app/callSites.h"
-#include "strings/stringValues.h"
 #include "runtime/arithmeticUnit.h"
 #include "runtime/facilityTable.h"
 #include "runtime/workArea.h"
+#include "strings/stringValues.h"
 
 namespace daycount {
 

@@ -2,8 +2,8 @@
 // one a StringHandle. beginProgramBody clears them (all bytes 0, handles 0).
 #pragma once
 
-#include "strings/stringStore.h"
 #include "runtime/extendedReal.h"
+#include "strings/stringStore.h"
 
 namespace daycount {
 

@@ -67,8 +67,8 @@ void BM_formatNumberResultBlock(benchmark::State& state) {
 BENCHMARK(BM_formatNumberResultBlock)->Arg(0)->Arg(1);
 
 void BM_formatNumberWholeRange(benchmark::State& state) {
-  formatValues(state, {1.4E-45f, 1.17549435E-38f, 0.00001234f, 1.0f / 3.0f, 123456.75f,
-                       12345678.0f, 1E+20f, 3.4028235E+38f});
+  formatValues(state, {1.4E-45f, 1.17549435E-38f, 0.00001234f, 1.0f / 3.0f, 123456.75f, 12345678.0f,
+                       1E+20f, 3.4028235E+38f});
 }
 BENCHMARK(BM_formatNumberWholeRange)->Arg(0)->Arg(1);
 
@@ -78,9 +78,9 @@ void parseAnswers(benchmark::State& state, const std::vector<std::string>& answe
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& answer = answers[next];
-    benchmark::DoNotOptimize(parseDecimalNumber(
-        frame.unit(), reinterpret_cast<const std::uint8_t*>(answer.data()),
-        static_cast<std::uint16_t>(answer.size())));
+    benchmark::DoNotOptimize(
+        parseDecimalNumber(frame.unit(), reinterpret_cast<const std::uint8_t*>(answer.data()),
+                           static_cast<std::uint16_t>(answer.size())));
     next = next + 1 == answers.size() ? 0 : next + 1;
   }
   state.SetItemsProcessed(state.iterations());

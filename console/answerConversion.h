@@ -21,8 +21,7 @@ struct ParsedNumber {
 ParsedNumber parseNumber(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint16_t limit);
 ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
                                 std::uint16_t limit);
-ParsedNumber parseRadixNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
-                              std::uint16_t limit);
+ParsedNumber parseRadixNumber(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint16_t limit);
 
 class AnswerConversion {
  public:

@@ -56,8 +56,8 @@ void showAfterOperation(platform::Platform& host, const ConsoleState& state, boo
 void placeCursor(ConsoleState& state, std::uint8_t row, std::uint8_t column) {
   state.cursorRow = row;
   state.cursorColumn = column;
-  state.cellAddress = static_cast<std::uint16_t>(state.pageBase +
-                                                 2 * state.width * (row - 1) + 2 * (column - 1));
+  state.cellAddress =
+      static_cast<std::uint16_t>(state.pageBase + 2 * state.width * (row - 1) + 2 * (column - 1));
 }
 
 // The zero-based column the BIOS is given; a pending wrap shows on the last cell.

@@ -17,7 +17,7 @@ constexpr std::string_view compaqIdentification = "COMPAQ";
 // The standard EGA colours, and for a monochrome display normal and intense.
 constexpr std::array<std::uint8_t, 17> colourPalette = {0,  1,  2,  3,  4,  5,  20, 7, 56,
                                                         57, 58, 59, 60, 61, 62, 63, 0};
-constexpr std::array<std::uint8_t, 17> monochromePalette = {0, 9,  9,  9,  9,  9,  9,  9, 0,
+constexpr std::array<std::uint8_t, 17> monochromePalette = {0,  9,  9,  9,  9,  9,  9,  9, 0,
                                                             10, 10, 10, 10, 10, 10, 10, 0};
 
 bool romSaysCompaq(platform::Platform& host) {

@@ -47,8 +47,7 @@ void LineInput::readLine() {
   const bool wasHidden = console_.showCursor();
   for (;;) {
     const platform::Key key = readKey();
-    if (key.character == backspaceKey ||
-        (key.character == 0 && key.scan == leftArrowScan)) {
+    if (key.character == backspaceKey || (key.character == 0 && key.scan == leftArrowScan)) {
       if (answer_.length > 0) eraseLastCharacter();
     } else if (key.character == escKey) {
       while (answer_.length > 0) eraseLastCharacter();

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "strings/stringValues.h"
 #include "platform/platform.h"
+#include "strings/stringValues.h"
 
 namespace daycount {
 

@@ -18,8 +18,8 @@ namespace daycount {
 namespace {
 
 // 10^0 to 10^7, exact as 32-bit integers.
-constexpr std::array<std::int32_t, 8> smallPowerTable = {1,      10,      100,     1000,
-                                                         10000,  100000,  1000000, 10000000};
+constexpr std::array<std::int32_t, 8> smallPowerTable = {1,     10,     100,     1000,
+                                                         10000, 100000, 1000000, 10000000};
 
 // 10^(8 x 2^j) for j = 0 to 9, each the ExtendedReal nearest to the exact
 // power (ties to even): significand with its integer bit, biased exponent.
@@ -120,7 +120,8 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
         ++exponent;
       }
     }
-    for (int i = 0; i < digitCount; ++i) image.digits[i] = static_cast<std::uint8_t>('0' + digit[i]);
+    for (int i = 0; i < digitCount; ++i)
+      image.digits[i] = static_cast<std::uint8_t>('0' + digit[i]);
     image.exponent = static_cast<std::int16_t>(exponent);
   }
 

@@ -21,9 +21,9 @@ void waitForRetrace(platform::Platform& host, std::uint16_t statusPort) {
 
 void setVideoEnable(platform::Platform& host, bool on) {
   const std::uint8_t control = host.readBiosByte(platform::biosModeControlOffset);
-  host.writePort(platform::colourModeControlPort,
-                 static_cast<std::uint8_t>(on ? control | videoEnableBit
-                                              : control & ~videoEnableBit));
+  host.writePort(
+      platform::colourModeControlPort,
+      static_cast<std::uint8_t>(on ? control | videoEnableBit : control & ~videoEnableBit));
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ void storeRun(platform::Platform& host, const ConsoleState& state, std::uint16_t
   }
   for (std::uint16_t i = 0; i < count; ++i) {
     waitForRetrace(host, state.statusPort);
-    host.storeCells(state.videoSegment, static_cast<std::uint16_t>(offset + 2 * i),
-                    characters + i, 1, state.attribute);
+    host.storeCells(state.videoSegment, static_cast<std::uint16_t>(offset + 2 * i), characters + i,
+                    1, state.attribute);
   }
 }
 
@@ -56,8 +56,8 @@ void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16
 
 void scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
   const std::uint16_t rowBytes = 2 * state.width;
-  const std::uint16_t lastWindowRow = static_cast<std::uint16_t>(
-      state.pageBase + rowBytes * (state.height - 2));  // row H - 1
+  const std::uint16_t lastWindowRow =
+      static_cast<std::uint16_t>(state.pageBase + rowBytes * (state.height - 2));  // row H - 1
   // With the display off nothing snows, so the copy and the new blank row need
   // no waits.
   if (synchronised(state)) setVideoEnable(host, false);

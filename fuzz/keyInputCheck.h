@@ -38,14 +38,14 @@
 #include "console/answerConversion.h"
 #include "console/consoleOutput.h"
 #include "console/lineInput.h"
-#include "strings/stringStoreCheck.h"
-#include "strings/stringValues.h"
 #include "platform/keyDecoder.h"
 #include "platform/memoryPlatform.h"
 #include "runtime/arithmeticSelection.h"
 #include "runtime/arithmeticUnit.h"
 #include "runtime/programEnd.h"
 #include "runtime/runtimeErrors.h"
+#include "strings/stringStoreCheck.h"
+#include "strings/stringValues.h"
 
 namespace daycount::fuzzing {
 
@@ -176,8 +176,7 @@ inline std::string checkDecoder(const Run& run, std::vector<Key>& keys) {
     std::vector<Key> expected;
     bool afterCarriageReturn = false;
     for (const std::uint8_t byte : run.input) {
-      const bool foldedLineFeed =
-          byte == '\n' && afterCarriageReturn && run.kind == KeyInput::pipe;
+      const bool foldedLineFeed = byte == '\n' && afterCarriageReturn && run.kind == KeyInput::pipe;
       afterCarriageReturn = byte == '\r';
       if (foldedLineFeed) continue;
       if (byte == '\r') {
@@ -218,7 +217,7 @@ inline std::vector<std::uint8_t> expectedAnswer(const std::vector<Key>& keys, st
 // A string item as the items' rule cuts it from `bytes` at `at`: blanks in
 // front dropped; a quoted item up to the closing quote, else up to the comma.
 inline std::vector<std::uint8_t> expectedStringItem(const std::vector<std::uint8_t>& bytes,
-                                                     std::size_t at) {
+                                                    std::size_t at) {
   while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n')) ++at;
   std::size_t end = at;
   if (at < bytes.size() && bytes[at] == '"') {
@@ -340,16 +339,16 @@ inline std::string checkNumberItems(Rig& rig) {
     rig.softwareWork.pendingArithmeticError = 0;
     // The software model reads the same bytes the conversion's number will start at.
     std::uint16_t at = answer.readPosition;
-    while (at < answer.length && (answer.bytes[at] == ' ' || answer.bytes[at] == '\t' ||
-                                  answer.bytes[at] == '\n')) {
+    while (at < answer.length &&
+           (answer.bytes[at] == ' ' || answer.bytes[at] == '\t' || answer.bytes[at] == '\n')) {
       ++at;
     }
     const ParsedNumber other = parseNumber(rig.software, answer.bytes.data() + at,
                                            static_cast<std::uint16_t>(answer.length - at));
     const ExtendedReal value = rig.conversion.nextNumberItem();
     if (std::string fault = checkPositions(answer); !fault.empty()) return fault;
-    if (value != other.value || rig.work.pendingArithmeticError !=
-                                    rig.softwareWork.pendingArithmeticError) {
+    if (value != other.value ||
+        rig.work.pendingArithmeticError != rig.softwareWork.pendingArithmeticError) {
       return "number item differs between the hardware and the software arithmetic";
     }
     const SingleReal stored = rig.hardware.store(value);

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "app/daycountProgram.h"
-#include "strings/stringStoreCheck.h"
 #include "fuzz/transcriptCheck.h"
 #include "platform/keyDecoder.h"
 #include "platform/memoryPlatform.h"
 #include "platform/transcriptLines.h"
 #include "runtime/hardwareExtended.h"
+#include "strings/stringStoreCheck.h"
 
 namespace daycount::fuzzing {
 

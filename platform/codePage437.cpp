@@ -95,14 +95,17 @@ static_assert(std::all_of(glyphTable.begin(), glyphTable.end(),
                           [](char32_t c) { return c >= 0x20 && c < 0x10000 && c != 0x7F; }),
               "every glyph is a printable character of at most three UTF-8 bytes");
 
-static_assert([] {
-  for (std::size_t b = 0; b < 256; ++b) {
-    const auto byte = static_cast<std::uint8_t>(b);
-    if (glyphTable[byte] != glyphTable[glyphByte(byte)]) return false;
-    if ((glyphTable[byte] == blankCharacter) != (glyphByte(byte) == blankCharacter)) return false;
-  }
-  return true;
-}(), "glyphByte joins exactly the bytes that share a glyph");
+static_assert(
+    [] {
+      for (std::size_t b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        if (glyphTable[byte] != glyphTable[glyphByte(byte)]) return false;
+        if ((glyphTable[byte] == blankCharacter) != (glyphByte(byte) == blankCharacter))
+          return false;
+      }
+      return true;
+    }(),
+    "glyphByte joins exactly the bytes that share a glyph");
 
 // The upper half of the code page sorted by character, for the reverse lookup.
 using ReverseEntry = std::pair<char32_t, std::uint8_t>;

@@ -55,16 +55,11 @@ constexpr std::uint8_t continuationsAfter(std::uint8_t lead) {
 // overlong forms (E0h, F0h), the surrogates (EDh) and beyond U+10FFFF (F4h).
 constexpr bool continuesLead(std::uint8_t lead, std::uint8_t second) {
   switch (lead) {
-    case 0xE0:
-      return second >= 0xA0 && second <= 0xBF;
-    case 0xED:
-      return second >= 0x80 && second <= 0x9F;
-    case 0xF0:
-      return second >= 0x90 && second <= 0xBF;
-    case 0xF4:
-      return second >= 0x80 && second <= 0x8F;
-    default:
-      return isContinuation(second);
+    case 0xE0: return second >= 0xA0 && second <= 0xBF;
+    case 0xED: return second >= 0x80 && second <= 0x9F;
+    case 0xF0: return second >= 0x90 && second <= 0xBF;
+    case 0xF4: return second >= 0x80 && second <= 0x8F;
+    default: return isContinuation(second);
   }
 }
 
@@ -86,19 +81,11 @@ std::optional<Key> KeyDecoder::takeKey() {
 void KeyDecoder::feed(std::uint8_t byte) {
   if (ended_) return;
   switch (state_) {
-    case State::ground:
-      ground(byte);
-      break;
-    case State::escape:
-      escape(byte);
-      break;
+    case State::ground: ground(byte); break;
+    case State::escape: escape(byte); break;
     case State::controlSequence:
-    case State::singleShift:
-      sequenceByte(byte);
-      break;
-    case State::utf8:
-      utf8Byte(byte);
-      break;
+    case State::singleShift: sequenceByte(byte); break;
+    case State::utf8: utf8Byte(byte); break;
   }
 }
 
@@ -122,12 +109,8 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
       key = enterKey;
       return Alone::key;
     case 0x7F:
-    case '\b':
-      key = backspaceKey;
-      return Alone::key;
-    default:
-      key = {byte, 0};
-      return Alone::key;
+    case '\b': key = backspaceKey; return Alone::key;
+    default: key = {byte, 0}; return Alone::key;
   }
 }
 

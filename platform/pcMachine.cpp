@@ -203,8 +203,8 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
   videoMemoryWritten_ = true;
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  const bool windowScroll = segment == displaySegment() && destination == 0 &&
-                            source == 2 * columns() && count != 0;
+  const bool windowScroll =
+      segment == displaySegment() && destination == 0 && source == 2 * columns() && count != 0;
   if (windowScroll) windowScrolling();
   if (windowScroll && count == columns() * (rows() - 2)) {
     scrollPage();
@@ -280,12 +280,14 @@ int PcMachine::rowLength(int row) const {
   // Eight cells at a time (most rows end well before the last column): their
   // characters are all blank exactly when nothing but bit 5 is set in any of them.
   static_assert(40 % 8 == 0 && 80 % 8 == 0, "rows are whole groups of eight cells");
-  static_assert([] {
-    for (int b = 0; b < 256; ++b) {
-      if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
-    }
-    return true;
-  }(), "the blank cells are the characters with no bit but bit 5");
+  static_assert(
+      [] {
+        for (int b = 0; b < 256; ++b) {
+          if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
+        }
+        return true;
+      }(),
+      "the blank cells are the characters with no bit but bit 5");
   constexpr std::uint64_t characterBitsButBlank =
       std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
   for (; length > 0; length -= 8) {

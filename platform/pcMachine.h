@@ -122,11 +122,10 @@ class PcMachine : public Platform {
   // Whether the program has written video memory at all (a start-up refusal never does).
   bool videoMemoryWritten() const { return videoMemoryWritten_; }
 
- // A byte of an adapter's buffer by its offset, as the adapter holds it.
+  // A byte of an adapter's buffer by its offset, as the adapter holds it.
   std::uint8_t bufferByte(std::uint16_t segment, std::uint16_t offset) const;
 
  protected:
-
   // The text window scrolls up by one row: seen as the block copy of the
   // display page's row 2 onto row 1 (the console moves rows 2 to H - 1 in one
   // copy). Called just before the copy, while row 1 still holds the row that

@@ -100,15 +100,15 @@ class Platform {
   virtual bool probeCoprocessor() = 0;
 
   // ---- video BIOS (interrupt 10h) ----------------------------------------
-  virtual VideoModeInfo currentVideoMode() = 0;                  // 0Fh
-  virtual CursorInfo cursor(std::uint8_t page) = 0;              // 03h
-  virtual void setCursorShape(std::uint16_t shape) = 0;          // 01h
+  virtual VideoModeInfo currentVideoMode() = 0;          // 0Fh
+  virtual CursorInfo cursor(std::uint8_t page) = 0;      // 03h
+  virtual void setCursorShape(std::uint16_t shape) = 0;  // 01h
   virtual void setCursorPosition(std::uint8_t page, std::uint8_t row,
-                                 std::uint8_t column) = 0;       // 02h, zero-based
-  virtual void setVideoMode(std::uint8_t mode) = 0;              // 00h
+                                 std::uint8_t column) = 0;                     // 02h, zero-based
+  virtual void setVideoMode(std::uint8_t mode) = 0;                            // 00h
   virtual void setPalette(const std::array<std::uint8_t, 17>& registers) = 0;  // 10h/02h
-  virtual EgaInformation egaInformation() = 0;                   // 12h, BL = 10h
-  virtual DisplayCombination displayCombination() = 0;           // 1Ah, AL = 00h
+  virtual EgaInformation egaInformation() = 0;                                 // 12h, BL = 10h
+  virtual DisplayCombination displayCombination() = 0;                         // 1Ah, AL = 00h
 
   // ---- video memory (text modes: a cell is character, then attribute) -----
   // Offsets are byte offsets in the adapter's buffer at `segment`; every call
@@ -116,12 +116,11 @@ class Platform {
   virtual void storeCells(std::uint16_t segment, std::uint16_t offset,
                           const std::uint8_t* characters, std::uint16_t count,
                           std::uint8_t attribute) = 0;
-  virtual void fillCells(std::uint16_t segment, std::uint16_t offset,
-                         std::uint16_t count, std::uint8_t character,
-                         std::uint8_t attribute) = 0;
+  virtual void fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                         std::uint8_t character, std::uint8_t attribute) = 0;
   // A block copy of `count` cells, overlapping allowed (as a string move).
-  virtual void moveCells(std::uint16_t segment, std::uint16_t destination,
-                         std::uint16_t source, std::uint16_t count) = 0;
+  virtual void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                         std::uint16_t count) = 0;
 
   // ---- I/O ports, BIOS data area (segment 0040h), ROM --------------------
   virtual std::uint8_t readPort(std::uint16_t port) = 0;

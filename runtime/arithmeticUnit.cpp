@@ -45,8 +45,7 @@ bool isZero(ExtendedReal x) { return x.biasedExponent() == 0 && x.significand ==
 bool ordinary(ExtendedReal x) {
   const int e = x.biasedExponent();
   if (e == 0) return x.significand == 0;
-  return (x.significand & integerBit) != 0 && e >= bias - ordinaryRange &&
-         e < bias + ordinaryRange;
+  return (x.significand & integerBit) != 0 && e >= bias - ordinaryRange && e < bias + ordinaryRange;
 }
 
 // An ordinary value with no fraction bits: a zero or a normal number from 1 up
@@ -69,7 +68,7 @@ bool smallInteger(ExtendedReal x, std::int64_t& value) {
   }
   const int e = x.biasedExponent() - bias;
   if (e < 0 || e > 61 || (x.significand & integerBit) == 0) return false;
-  const int shift = 63 - e;  // [2, 63]
+  const int shift = 63 - e;                                // [2, 63]
   if ((x.significand << (64 - shift)) != 0) return false;  // bits below the point
   const auto magnitude = static_cast<std::int64_t>(x.significand >> shift);
   value = x.negative() ? -magnitude : magnitude;
@@ -188,7 +187,8 @@ void ArithmeticUnit::readFaults(InstructionKind kind) {
   faultFlagsClear_ = raised == 0;
   const std::uint16_t unmasked = raised & ~model_.controlWord();
   if (unmasked == 0) return;
-  if (work_.pendingArithmeticError == noRuntimeError) work_.pendingArithmeticError = faultCode(unmasked, kind);
+  if (work_.pendingArithmeticError == noRuntimeError)
+    work_.pendingArithmeticError = faultCode(unmasked, kind);
   resetArithmetic();
 }
 

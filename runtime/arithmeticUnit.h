@@ -33,10 +33,10 @@ class RuntimeErrors;
 
 // What kind of instruction an operation is, for the code of its fault.
 enum class InstructionKind : std::uint8_t {
-  arithmetic,     // add, subtract, multiply, compare (escape D8, DA, DC, DE)
-  division,       // divide or reversed divide
-  loadStore,      // loads, stores, rounding, control (D9, DB, DD, DF)
-  integerStore,   // store to a 16- or 32-bit integer
+  arithmetic,    // add, subtract, multiply, compare (escape D8, DA, DC, DE)
+  division,      // divide or reversed divide
+  loadStore,     // loads, stores, rounding, control (D9, DB, DD, DF)
+  integerStore,  // store to a 16- or 32-bit integer
 };
 
 class ArithmeticUnit {

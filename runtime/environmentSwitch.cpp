@@ -12,8 +12,14 @@ SwitchValue findSwitch(const std::vector<std::string>& environment, std::string_
     if (ender != '=' && ender != ' ') continue;
     if (text.size() == name.size() + 1) return SwitchValue::absent;
     switch (text[name.size() + 1]) {
-      case 'T': case 't': case 'Y': case 'y': return SwitchValue::yes;
-      case 'F': case 'f': case 'N': case 'n': return SwitchValue::no;
+      case 'T':
+      case 't':
+      case 'Y':
+      case 'y': return SwitchValue::yes;
+      case 'F':
+      case 'f':
+      case 'N':
+      case 'n': return SwitchValue::no;
       default: return SwitchValue::absent;
     }
   }

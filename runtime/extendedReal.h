@@ -37,8 +37,9 @@ struct ExtendedReal {
 };
 
 // The fields of the 80-bit format.
-inline constexpr std::uint16_t extendedSignBit = 0x8000;        // of signExponent
-inline constexpr std::uint16_t extendedExponentMask = 0x7FFF;   // of signExponent; all ones: NaN, infinity
+inline constexpr std::uint16_t extendedSignBit = 0x8000;  // of signExponent
+inline constexpr std::uint16_t extendedExponentMask =
+    0x7FFF;  // of signExponent; all ones: NaN, infinity
 inline constexpr std::uint16_t extendedExponentBias = 16383;
 inline constexpr std::uint64_t extendedIntegerBit = 0x8000000000000000;  // of significand
 

@@ -20,11 +20,11 @@ namespace daycount {
 class RuntimeErrors;
 
 struct ServiceRegisters {
-  std::uint16_t word = 0;              // a constant's position, a handle, a descriptor's index
+  std::uint16_t word = 0;  // a constant's position, a handle, a descriptor's index
   std::uint16_t* stringVariable = nullptr;
-  ExtendedReal top{};                  // the arithmetic unit's top register
-  SingleReal real = 0;                 // a SingleReal operand (compareReals)
-  std::uint8_t order = 0;              // the result of a comparison
+  ExtendedReal top{};      // the arithmetic unit's top register
+  SingleReal real = 0;     // a SingleReal operand (compareReals)
+  std::uint8_t order = 0;  // the result of a comparison
 };
 
 // A service's entry point: the small callable that binds a slot to its
@@ -36,8 +36,8 @@ class Service {
 
   Service() = default;
   template <typename Callable>
-    requires std::is_invocable_v<const Callable&, ServiceRegisters&>
-  Service(Callable callable) : invoke_(&invoke<Callable>) {
+  requires std::is_invocable_v<const Callable&, ServiceRegisters&> Service(Callable callable)
+      : invoke_(&invoke<Callable>) {
     static_assert(std::is_trivially_copyable_v<Callable> && sizeof(Callable) <= storageBytes &&
                       alignof(Callable) <= alignof(void*),
                   "a service holds at most three references and is copied as bytes");

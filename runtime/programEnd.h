@@ -7,7 +7,9 @@
 
 namespace daycount {
 
-namespace platform { class Platform; }
+namespace platform {
+class Platform;
+}
 
 struct ProgramEnded {
   std::uint8_t exitStatus = 0;

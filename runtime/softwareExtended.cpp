@@ -83,8 +83,8 @@ enum class Kind : std::uint8_t { zero, finite, infinity, quietNaN, signallingNaN
 struct Operand {
   Kind kind = Kind::zero;
   bool negative = false;
-  bool denormal = false;     // exponent field 0 with a nonzero significand
-  int scale = 0;             // finite: value = significand * 2^scale
+  bool denormal = false;  // exponent field 0 with a nonzero significand
+  int scale = 0;          // finite: value = significand * 2^scale
   std::uint64_t significand = 0;
 
   bool isNaN() const { return kind == Kind::quietNaN || kind == Kind::signallingNaN; }
@@ -97,10 +97,14 @@ Operand unpack(ExtendedReal x) {
   const int field = x.biasedExponent();
   const bool hasIntegerBit = (x.significand & integerBit) != 0;
   if (field == maximumExponentField) {
-    if (!hasIntegerBit) operand.kind = Kind::unsupported;
-    else if ((x.significand << 1) == 0) operand.kind = Kind::infinity;
-    else if (x.significand & quietBit) operand.kind = Kind::quietNaN;
-    else operand.kind = Kind::signallingNaN;
+    if (!hasIntegerBit)
+      operand.kind = Kind::unsupported;
+    else if ((x.significand << 1) == 0)
+      operand.kind = Kind::infinity;
+    else if (x.significand & quietBit)
+      operand.kind = Kind::quietNaN;
+    else
+      operand.kind = Kind::signallingNaN;
   } else if (field == 0) {
     if (x.significand != 0) {
       operand.kind = Kind::finite;
@@ -116,10 +120,13 @@ Operand unpack(ExtendedReal x) {
   return operand;
 }
 
-ExtendedReal signedZero(bool negative) { return {0, static_cast<std::uint16_t>(negative ? extendedSignBit : 0)}; }
+ExtendedReal signedZero(bool negative) {
+  return {0, static_cast<std::uint16_t>(negative ? extendedSignBit : 0)};
+}
 
 ExtendedReal infinity(bool negative) {
-  return {integerBit, static_cast<std::uint16_t>((negative ? extendedSignBit : 0) | maximumExponentField)};
+  return {integerBit,
+          static_cast<std::uint16_t>((negative ? extendedSignBit : 0) | maximumExponentField)};
 }
 
 ExtendedReal quieted(ExtendedReal nan) {
@@ -156,7 +163,9 @@ Rounded roundRight(Wide magnitude, int shift, bool negative, Rounding mode) {
   const bool inexact = lost != 0;
   bool increment = false;
   switch (mode) {
-    case Rounding::nearestEven: increment = versusHalf > 0 || (versusHalf == 0 && (kept & 1) != 0); break;
+    case Rounding::nearestEven:
+      increment = versusHalf > 0 || (versusHalf == 0 && (kept & 1) != 0);
+      break;
     case Rounding::down: increment = inexact && negative; break;
     case Rounding::up: increment = inexact && !negative; break;
     case Rounding::towardZero: break;
@@ -187,8 +196,8 @@ struct Packed {
 // magnitude * 2^scale (magnitude != 0) rounded once to the format under the
 // mode, with the flags the rounding raises added to flags. Underflow is
 // raised for a tiny result only when it is also inexact (masked underflow).
-Packed roundAndPack(bool negative, Wide magnitude, int scale, const BinaryFormat& format, Rounding mode,
-                    std::uint16_t& flags) {
+Packed roundAndPack(bool negative, Wide magnitude, int scale, const BinaryFormat& format,
+                    Rounding mode, std::uint16_t& flags) {
   const int leadingExponent = scale + 127 - leadingZeros(magnitude);
   const int quantum = std::max(leadingExponent, format.minimumExponent) - (format.digits - 1);
   Rounded rounded = roundRight(magnitude, quantum - scale, negative, mode);
@@ -216,7 +225,8 @@ Packed roundAndPack(bool negative, Wide magnitude, int scale, const BinaryFormat
   if (rounded.inexact && leadingExponent < format.minimumExponent) {
     const bool reachesNormal =
         leadingExponent == format.minimumExponent - 1 &&
-        (roundRight(magnitude, quantum - 1 - scale, negative, mode).magnitude >> format.digits) != 0;
+        (roundRight(magnitude, quantum - 1 - scale, negative, mode).magnitude >> format.digits) !=
+            0;
     if (!reachesNormal) flags |= ArithmeticFlag::underflow;
   }
   const int field = normal ? resultExponent + bias : 0;
@@ -224,12 +234,13 @@ Packed roundAndPack(bool negative, Wide magnitude, int scale, const BinaryFormat
 }
 
 ExtendedReal toExtended(const Packed& packed) {
-  return {packed.significand,
-          static_cast<std::uint16_t>((packed.negative ? extendedSignBit : 0) | packed.exponentField)};
+  return {packed.significand, static_cast<std::uint16_t>((packed.negative ? extendedSignBit : 0) |
+                                                         packed.exponentField)};
 }
 
 std::uint32_t toSingleBits(const Packed& packed) {
-  return (packed.negative ? 0x80000000u : 0u) | (static_cast<std::uint32_t>(packed.exponentField) << 23) |
+  return (packed.negative ? 0x80000000u : 0u) |
+         (static_cast<std::uint32_t>(packed.exponentField) << 23) |
          (static_cast<std::uint32_t>(packed.significand) & 0x7FFFFF);
 }
 
@@ -264,21 +275,23 @@ class SoftwareExtended final : public ExtendedModel {
   }
   // The result of a two-operand arithmetic operation when an operand is
   // unsupported or a NaN; nothing when both are numbers.
-  bool specialOperands(ExtendedReal a, const Operand& x, ExtendedReal b, const Operand& y, ExtendedReal& result);
+  bool specialOperands(ExtendedReal a, const Operand& x, ExtendedReal b, const Operand& y,
+                       ExtendedReal& result);
   ExtendedReal sum(ExtendedReal a, ExtendedReal b, bool subtraction);
 
   std::uint16_t word_ = initialControlWord;
   std::uint16_t flags_ = 0;
 };
 
-bool SoftwareExtended::specialOperands(ExtendedReal a, const Operand& x, ExtendedReal b, const Operand& y,
-                                       ExtendedReal& result) {
+bool SoftwareExtended::specialOperands(ExtendedReal a, const Operand& x, ExtendedReal b,
+                                       const Operand& y, ExtendedReal& result) {
   if (x.kind == Kind::unsupported || y.kind == Kind::unsupported) {
     result = invalidOperation();
     return true;
   }
   if (!x.isNaN() && !y.isNaN()) return false;
-  if (x.kind == Kind::signallingNaN || y.kind == Kind::signallingNaN) flags_ |= ArithmeticFlag::invalid;
+  if (x.kind == Kind::signallingNaN || y.kind == Kind::signallingNaN)
+    flags_ |= ArithmeticFlag::invalid;
   // A quiet NaN wins over a signalling one; of two NaNs of one kind the one
   // with the larger significand, and of two that differ only in sign the
   // positive one.
@@ -336,7 +349,8 @@ ExtendedReal SoftwareExtended::multiply(ExtendedReal a, ExtendedReal b) {
   ExtendedReal result;
   if (specialOperands(a, x, b, y, result)) return result;
   const bool negative = x.negative != y.negative;
-  if ((x.kind == Kind::infinity && y.kind == Kind::zero) || (x.kind == Kind::zero && y.kind == Kind::infinity)) {
+  if ((x.kind == Kind::infinity && y.kind == Kind::zero) ||
+      (x.kind == Kind::zero && y.kind == Kind::infinity)) {
     return invalidOperation();
   }
   if (x.denormal || y.denormal) flags_ |= ArithmeticFlag::denormal;
@@ -351,7 +365,8 @@ ExtendedReal SoftwareExtended::divide(ExtendedReal a, ExtendedReal b) {
   ExtendedReal result;
   if (specialOperands(a, x, b, y, result)) return result;
   const bool negative = x.negative != y.negative;
-  if ((x.kind == Kind::infinity && y.kind == Kind::infinity) || (x.kind == Kind::zero && y.kind == Kind::zero)) {
+  if ((x.kind == Kind::infinity && y.kind == Kind::infinity) ||
+      (x.kind == Kind::zero && y.kind == Kind::zero)) {
     return invalidOperation();
   }
   // Zero divide takes precedence over a denormal dividend.
@@ -391,8 +406,9 @@ ExtendedReal SoftwareExtended::loadSingle(SingleReal value) {
   if (field == 0xFF) {
     if (fraction == 0) return infinity(negative);
     if ((fraction & 0x400000) == 0) flags_ |= ArithmeticFlag::invalid;
-    const ExtendedReal nan{integerBit | (std::uint64_t{fraction} << 40),
-                           static_cast<std::uint16_t>((negative ? extendedSignBit : 0) | maximumExponentField)};
+    const ExtendedReal nan{
+        integerBit | (std::uint64_t{fraction} << 40),
+        static_cast<std::uint16_t>((negative ? extendedSignBit : 0) | maximumExponentField)};
     return quieted(nan);
   }
   if (field == 0) {
@@ -457,7 +473,10 @@ SingleReal SoftwareExtended::storeSingle(ExtendedReal a) {
   const std::uint32_t sign = x.negative ? 0x80000000u : 0u;
   std::uint32_t bits = 0;
   switch (x.kind) {
-    case Kind::unsupported: flags_ |= ArithmeticFlag::invalid; bits = 0xFFC00000; break;
+    case Kind::unsupported:
+      flags_ |= ArithmeticFlag::invalid;
+      bits = 0xFFC00000;
+      break;
     case Kind::signallingNaN: flags_ |= ArithmeticFlag::invalid; [[fallthrough]];
     case Kind::quietNaN:
       bits = sign | 0x7FC00000 | static_cast<std::uint32_t>((x.significand >> 40) & 0x7FFFFF);
@@ -465,7 +484,8 @@ SingleReal SoftwareExtended::storeSingle(ExtendedReal a) {
     case Kind::infinity: bits = sign | 0x7F800000; break;
     case Kind::zero: bits = sign; break;
     case Kind::finite:
-      bits = toSingleBits(roundAndPack(x.negative, x.significand, x.scale, singleFormat, rounding(), flags_));
+      bits = toSingleBits(
+          roundAndPack(x.negative, x.significand, x.scale, singleFormat, rounding(), flags_));
       break;
   }
   return std::bit_cast<SingleReal>(bits);
@@ -500,6 +520,8 @@ PackedDecimal SoftwareExtended::storePackedDecimal(ExtendedReal a) {
 
 }  // namespace
 
-std::unique_ptr<ExtendedModel> makeSoftwareExtended() { return std::make_unique<SoftwareExtended>(); }
+std::unique_ptr<ExtendedModel> makeSoftwareExtended() {
+  return std::make_unique<SoftwareExtended>();
+}
 
 }  // namespace daycount

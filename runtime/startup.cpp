@@ -73,8 +73,7 @@ std::optional<StartupRefusal> checkMachine(RuntimeCore& core) {
   if (buildSettings.needsCoprocessor && !core.profile.hasCoprocessor) {
     return StartupRefusal::coprocessor;
   }
-  if (buildSettings.needs80286 &&
-      core.profile.processorClass == platform::ProcessorClass::i8086) {
+  if (buildSettings.needs80286 && core.profile.processorClass == platform::ProcessorClass::i8086) {
     return StartupRefusal::processor;
   }
   return std::nullopt;

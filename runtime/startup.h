@@ -31,9 +31,7 @@ struct MachineProfile {
   std::uint8_t switchesYes = 0;    // bit n: ... and its value means yes
 
   bool switchYes(EnvironmentSwitch s) const { return (switchesYes >> static_cast<int>(s)) & 1; }
-  bool switchGiven(EnvironmentSwitch s) const {
-    return (switchesGiven >> static_cast<int>(s)) & 1;
-  }
+  bool switchGiven(EnvironmentSwitch s) const { return (switchesGiven >> static_cast<int>(s)) & 1; }
 };
 
 enum class StartupRefusal : std::uint8_t { dosVersion, memory, coprocessor, processor };

@@ -15,10 +15,10 @@ namespace daycount {
 // given rounding, denormal, underflow and precision masked (invalid,
 // zero-divide and overflow are faults), and the reserved bits as given.
 constexpr std::uint16_t programControlWord(std::uint16_t rounding, std::uint16_t reservedBits) {
-  return static_cast<std::uint16_t>(
-      ControlWordField::infinityControl | ControlWordField::precision64 | rounding |
-      ArithmeticFlag::denormal | ArithmeticFlag::underflow | ArithmeticFlag::precision |
-      reservedBits);
+  return static_cast<std::uint16_t>(ControlWordField::infinityControl |
+                                    ControlWordField::precision64 | rounding |
+                                    ArithmeticFlag::denormal | ArithmeticFlag::underflow |
+                                    ArithmeticFlag::precision | reservedBits);
 }
 
 // The reserved bits of the program's words: those of the unit's initial word.
@@ -26,7 +26,8 @@ inline constexpr std::uint16_t programReservedBits =
     initialControlWord & ControlWordField::reservedBits;
 
 struct ControlWords {
-  std::uint16_t defaultWord = programControlWord(ControlWordField::roundNearest, programReservedBits);
+  std::uint16_t defaultWord =
+      programControlWord(ControlWordField::roundNearest, programReservedBits);
   std::uint16_t floorWord = programControlWord(ControlWordField::roundDown, programReservedBits);
   // Every exception masked, no reserved bits: for work that must raise no fault.
   static constexpr std::uint16_t quietWord = ControlWordField::infinityControl |

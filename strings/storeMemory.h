@@ -98,9 +98,7 @@ class StoreRegion {
   }
 
   std::uint16_t word(std::uint32_t offset) const { return loadWord(bytes(offset, 2)); }
-  void setWord(std::uint32_t offset, std::uint16_t value) {
-    storeWord(bytes(offset, 2), value);
-  }
+  void setWord(std::uint32_t offset, std::uint16_t value) { storeWord(bytes(offset, 2), value); }
   // One comparison in 64 bits: the sum of two 32-bit values cannot wrap there.
   std::uint8_t* bytes(std::uint32_t offset, std::uint32_t length) const {
     if (std::uint64_t{offset} + length > usable_) memory_.damaged();

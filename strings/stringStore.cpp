@@ -195,8 +195,7 @@ void StringStore::reclaimStringStore() {
   MemoryPool pool(memory_, layout_, cells_);
   // Tables from the end of the chain, while the last is wholly free; never the first.
   for (ChainStop end = walkTables(never);
-       end.at != layout_.firstTableParagraph &&
-       HandleTable(memory_, end.at, sizes_).isWhollyFree();
+       end.at != layout_.firstTableParagraph && HandleTable(memory_, end.at, sizes_).isWhollyFree();
        end = walkTables(never)) {
     HandleTable(memory_, end.before, sizes_).setNext(0);
     pool.poolRelease(end.at);

@@ -40,9 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/descriptorWriter.h"
-#include "platform/keyDecoder.h"
 #include "platform/host.h"
+#include "platform/keyDecoder.h"
+#include "platform/posix/descriptorWriter.h"
 #include "platform/posix/signalRouting.h"
 #include "platform/posix/terminalRenderer.h"
 

@@ -47,7 +47,6 @@
 
 namespace daycount::platform {
 
-
 class TerminalRenderer {
  public:
   explicit TerminalRenderer(TerminalSize terminal) : terminal_(terminal) {}

@@ -58,10 +58,9 @@ const char* otherCalendar(const std::string& c) { return c == "J" ? "G" : "J"; }
 std::string calendarName(const std::string& c) { return c == "J" ? "Julian" : "Gregorian"; }
 
 // The result block's lines c and d for an entered date.
-void expectConversion(const std::string& calendar, const std::string& day,
-                      const std::string& month, const std::string& year, const std::string& era,
-                      const std::string& dayNumber, const CalendarRow& result,
-                      const std::string& label) {
+void expectConversion(const std::string& calendar, const std::string& day, const std::string& month,
+                      const std::string& year, const std::string& era, const std::string& dayNumber,
+                      const CalendarRow& result, const std::string& label) {
   const auto run = testing::runProgram({calendar, day, month, year, era, "N"});
   const auto& rows = run.transcript;
   ASSERT_GE(rows.size(), 16u) << label;
@@ -78,10 +77,19 @@ TEST(Calendar, TableRowsConvertThroughTheDialogueInBothDirections) {
     expectConversion(row.calendar, row.day, row.month, row.year, row.era, row.dayNumber, row,
                      label);
     if (!row.reversible) continue;
-    const CalendarRow back{otherCalendar(row.calendar), "", "", "", "", "", row.day, row.month,
-                           row.year, row.era, false};
-    expectConversion(otherCalendar(row.calendar), row.outDay, row.outMonth, row.outYear,
-                     row.outEra, row.dayNumber, back, label + " reversed");
+    const CalendarRow back{otherCalendar(row.calendar),
+                           "",
+                           "",
+                           "",
+                           "",
+                           "",
+                           row.day,
+                           row.month,
+                           row.year,
+                           row.era,
+                           false};
+    expectConversion(otherCalendar(row.calendar), row.outDay, row.outMonth, row.outYear, row.outEra,
+                     row.dayNumber, back, label + " reversed");
   }
 }
 
@@ -98,8 +106,8 @@ class CalendarSweep : public ::testing::Test {
 
   ArithmeticUnit& unit() {
     if (!core_.arithmetic) {
-      core_.model = makeArithmeticModel(
-          findSwitch(testing::withTestSwitches({}), "87") == SwitchValue::yes);
+      core_.model =
+          makeArithmeticModel(findSwitch(testing::withTestSwitches({}), "87") == SwitchValue::yes);
       core_.arithmetic.emplace(*core_.model, core_.work, core_.errors);
       core_.errors.attachArithmetic(*core_.arithmetic);
       core_.arithmetic->resetArithmetic();

@@ -54,7 +54,9 @@ TEST(CommandLine, UnknownOptionIsQuotedWithoutControlCodes) {
   } cases[] = {
       {"--colour", "unknown option '--colour'"},
       {"--\x1b[2J\x1b]0;title\x07", "unknown option '--\\x1B[2J\\x1B]0;title\\x07'"},
-      {"--\xc2\x9b" "31m\x7f\n", "unknown option '--\\xC2\\x9B31m\\x7F\\x0A'"},
+      {"--\xc2\x9b"
+       "31m\x7f\n",
+       "unknown option '--\\xC2\\x9B31m\\x7F\\x0A'"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parseCommandLine({c.argument}).error, c.error);

@@ -35,31 +35,53 @@ Rows concat(std::initializer_list<Rows> parts) {
 TEST(Dialogue, OneJulianConversionShowsTheWholeScreen) {
   const auto run = runProgram({"J", "1", "1", "2000", "AD", "N"});
   EXPECT_EQ(run.exitStatus, 0);
-  const Rows expected = concat({greeting,
-                                {calendarPrompt + "J", dayPrompt + "1", monthPrompt + "1",
-                                 yearPrompt + "2000", eraPrompt + "AD", "", "", frame,
-                                 "Julian (d/m/y)    1 - 1 - 2000  AD is",
-                                 "Gregorian (d/m/y)  14 - 1 - 2000  AD",
-                                 "(Julian Day number is  2451558 )", frame, "",
-                                 againPrompt + "N"},
-                                farewell});
+  const Rows expected =
+      concat({greeting,
+              {calendarPrompt + "J", dayPrompt + "1", monthPrompt + "1", yearPrompt + "2000",
+               eraPrompt + "AD", "", "", frame, "Julian (d/m/y)    1 - 1 - 2000  AD is",
+               "Gregorian (d/m/y)  14 - 1 - 2000  AD", "(Julian Day number is  2451558 )", frame,
+               "", againPrompt + "N"},
+              farewell});
   EXPECT_EQ(run.transcript, expected);
 }
 
 TEST(Dialogue, RejectedAnswersAreAskedAgainWithTheirOwnText) {
   const auto run = runProgram({"Julian", " J", "0", "32", "31", "13", "0", "12", "0", "4801",
                                "4800", "Ad", "B", "bc", "n"});
-  const Rows expected = concat(
-      {greeting,
-       {calendarPrompt + "Julian", "Error! Retry please: ", calendarPrompt + " J",
-        dayPrompt + "0", "Error! Retry please: ", dayPrompt + "32", "Error! Retry please: ",
-        dayPrompt + "31", monthPrompt + "13", "Error! Retry please: ", monthPrompt + "0",
-        "Error! Retry please: ", monthPrompt + "12", yearPrompt + "0", "Error! Retry please: ",
-        yearPrompt + "4801", "Error! Retry please: ", yearPrompt + "4800", eraPrompt + "Ad",
-        "Error! Retry: ", eraPrompt + "B", "Error! Retry: ", eraPrompt + "bc", "", "", frame,
-        "Julian (d/m/y)    31 - 12 - 4800  BC is", "Gregorian (d/m/y)  23 - 11 - 4800  BC",
-        "(Julian Day number is -31412 )", frame, "", againPrompt + "n"},
-       farewell});
+  const Rows expected = concat({greeting,
+                                {calendarPrompt + "Julian",
+                                 "Error! Retry please: ",
+                                 calendarPrompt + " J",
+                                 dayPrompt + "0",
+                                 "Error! Retry please: ",
+                                 dayPrompt + "32",
+                                 "Error! Retry please: ",
+                                 dayPrompt + "31",
+                                 monthPrompt + "13",
+                                 "Error! Retry please: ",
+                                 monthPrompt + "0",
+                                 "Error! Retry please: ",
+                                 monthPrompt + "12",
+                                 yearPrompt + "0",
+                                 "Error! Retry please: ",
+                                 yearPrompt + "4801",
+                                 "Error! Retry please: ",
+                                 yearPrompt + "4800",
+                                 eraPrompt + "Ad",
+                                 "Error! Retry: ",
+                                 eraPrompt + "B",
+                                 "Error! Retry: ",
+                                 eraPrompt + "bc",
+                                 "",
+                                 "",
+                                 frame,
+                                 "Julian (d/m/y)    31 - 12 - 4800  BC is",
+                                 "Gregorian (d/m/y)  23 - 11 - 4800  BC",
+                                 "(Julian Day number is -31412 )",
+                                 frame,
+                                 "",
+                                 againPrompt + "n"},
+                                farewell});
   EXPECT_EQ(run.transcript, expected);
 }
 

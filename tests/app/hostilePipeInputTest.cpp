@@ -23,8 +23,8 @@ using testing::BinaryRun;
 using testing::calendarQuestion;
 using testing::ChildProcess;
 using testing::closedDescriptor;
-using testing::makePipe;
 using testing::dayQuestion;
+using testing::makePipe;
 using testing::readToEnd;
 using testing::runBinary;
 using testing::startBinary;
@@ -100,13 +100,16 @@ TEST(HostilePipeInput, UntypableBytesAreShownAsGlyphsAndTheSessionGoesOn) {
       // An escape sequence with ten thousand parameter bytes is one key without
       // a character: a 0 byte in front of the 1, so the day is refused.
       {"endless sequence", "J\n\x1b[" + std::string(10000, '1') + "D1\n1\n1\n2000\nAD\nN\n",
-       dayQuestion + glyphs(std::string("\0" "1", 2)), true},
+       dayQuestion + glyphs(std::string("\0"
+                                        "1",
+                                        2)),
+       true},
   };
   for (const Case& c : cases) {
     const BinaryRun run = runBinary({}, c.input);
     expectCleanEnd(run, c.label);
-    EXPECT_NE(run.standardOutput.find(c.shownRow + "\n"), std::string::npos)
-        << c.label << "\n" << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find(c.shownRow + "\n"), std::string::npos) << c.label << "\n"
+                                                                             << run.standardOutput;
     EXPECT_EQ(run.standardOutput.find(retry) != std::string::npos, c.rejected) << c.label;
     EXPECT_NE(run.standardOutput.find(julianResult), std::string::npos) << c.label;
     EXPECT_NE(run.standardOutput.find(closing), std::string::npos) << c.label;
@@ -153,7 +156,8 @@ TEST(HostilePipeInput, CarriageReturnsEndLinesAsLineFeedsDo) {
 TEST(HostilePipeInput, StandardInputClosedOrEmptyAtStart) {
   const BinaryRun empty = runBinary({}, "");
   expectCleanEnd(empty, "empty");
-  EXPECT_EQ(tail(empty.standardOutput, calendarQuestion.size()), calendarQuestion.substr(0, 70) + "\n");
+  EXPECT_EQ(tail(empty.standardOutput, calendarQuestion.size()),
+            calendarQuestion.substr(0, 70) + "\n");
 
   int out[2], err[2];
   ASSERT_TRUE(makePipe(out));

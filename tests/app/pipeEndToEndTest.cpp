@@ -77,7 +77,8 @@ TEST(PipeEndToEnd, HardwareAndSoftwareArithmeticGiveTheSameTranscript) {
   EXPECT_EQ(software.standardOutput, hardware.standardOutput);
   EXPECT_NE(software.standardOutput.find("Gregorian (d/m/y)    1.5 - 1 - 2000  AD is"),
             std::string::npos);
-  EXPECT_EQ(software.standardOutput.substr(software.standardOutput.rfind('\n', software.standardOutput.size() - 2) + 1),
+  EXPECT_EQ(software.standardOutput.substr(
+                software.standardOutput.rfind('\n', software.standardOutput.size() - 2) + 1),
             "Error 6 at pgm-ctr: 230\n");
 }
 

@@ -42,7 +42,8 @@ TEST(Startup, RefusalsInTheirOrderWithoutALineEnd) {
 }
 
 TEST(Startup, MemoryNeededIsTheFixedAreasAndOneArena) {
-  const std::uint32_t neededKib = (memoryMapFor(daycountAreaSizes).neededParagraphs * 16 + 1023) / 1024;
+  const std::uint32_t neededKib =
+      (memoryMapFor(daycountAreaSizes).neededParagraphs * 16 + 1023) / 1024;
   for (const std::uint32_t kib : {neededKib - 1, neededKib + 1}) {
     MachineAnswers machine;
     machine.memoryKib = kib;
@@ -108,7 +109,7 @@ TEST(Startup, NumberAnswersThroughTheDialogue) {
     std::string shownDay;
   };
   const Case cases[] = {
-      {"&H1F", true, "31"}, {"1.5", true, "1.5"}, {"-0", false, ""},   {"abc", false, ""},
+      {"&H1F", true, "31"},  {"1.5", true, "1.5"},  {"-0", false, ""},  {"abc", false, ""},
       {"1E4932", false, ""}, {"12abc", true, "12"}, {" 7 ", true, "7"}, {"31.5", false, ""},
   };
   for (const Case& c : cases) {

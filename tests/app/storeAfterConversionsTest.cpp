@@ -3,8 +3,8 @@
 #include <set>
 
 #include "app/daycountProgram.h"
-#include "strings/stringStoreCheck.h"
 #include "platform/memoryPlatform.h"
+#include "strings/stringStoreCheck.h"
 #include "tests/support/programRun.h"
 
 namespace daycount {
@@ -32,7 +32,8 @@ TEST(StoreAfterConversions, FirstArenaHoldsExactlyTheVariables) {
   DaycountProgram program(core);
   ASSERT_EQ(startProgram(core, program), 0);
   EXPECT_EQ(host.keysLeft(), 0u);
-  EXPECT_EQ(host.rowText(23), "Please send any suggestions to: daycount@example.org (daycount maintainers)");
+  EXPECT_EQ(host.rowText(23),
+            "Please send any suggestions to: daycount@example.org (daycount maintainers)");
 
   StringStore& store = program.store();
   EXPECT_EQ(checkStringStore(store), "");
@@ -40,7 +41,8 @@ TEST(StoreAfterConversions, FirstArenaHoldsExactlyTheVariables) {
 
   const StringVariables& v = program.variables().strings;
   std::multiset<StringHandle> variables;
-  for (const StringHandle h : {v.calendarChoice, v.targetCalendar, v.eraIn, v.eraOut, v.againAnswer}) {
+  for (const StringHandle h :
+       {v.calendarChoice, v.targetCalendar, v.eraIn, v.eraOut, v.againAnswer}) {
     if (h != 0) variables.insert(h);
   }
   // Walk the first arena's blocks: a size tag with bit 15 for a block in use,

@@ -105,8 +105,8 @@ const NumberCase numberCases[] = {
     {"3.4028235E38", 12, 3.4028235E38f, 0},
     {"1E-5000", 7, 0.0f, 0},
     {"-1E-5000", 8, -0.0f, 0},
-    {"1E-4934", 7, 0.0f, 0},    // X = -4933
-    {"1E-4931", 7, 0.0f, 0},    // 10^4931 still forms; the quotient underflows silently
+    {"1E-4934", 7, 0.0f, 0},          // X = -4933
+    {"1E-4931", 7, 0.0f, 0},          // 10^4931 still forms; the quotient underflows silently
     {"1E-4933", 7, std::nullopt, 6},  // X = -4932: 10^4933 overflows while it is formed
     {"123E-4935", 9, std::nullopt, 6},
     {"1E-45", 5, 1.4E-45f, 0},
@@ -167,7 +167,7 @@ TEST_P(AnswerConversionTest, WorkedValuesAreOneRoundingOfTheCollectedDigits) {
     const ExactValue m = exactInteger(c.significand);
     const int magnitude = c.n < 0 ? -c.n : c.n;
     const ExactValue power = scaleExact(exactInteger(1), magnitude, overflow);
-    const ExactValue expected = c.n == 0   ? m
+    const ExactValue expected = c.n == 0  ? m
                                 : c.n > 0 ? multiplyExact(m, power, overflow)
                                           : divideExact(m, power, overflow);
     EXPECT_EQ(parse(c.answer).value, toExtended(expected, false)) << c.answer;
@@ -207,7 +207,8 @@ ReferenceNumber referenceParse(const std::string& s) {
     ++i;
     bool exponentNegative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponentNegative = s[i++] == '-';
-    while (i < s.size() && isDigitByte(s[i])) exponent = std::min(exponent * 10 + (s[i++] - '0'), 9999L);
+    while (i < s.size() && isDigitByte(s[i]))
+      exponent = std::min(exponent * 10 + (s[i++] - '0'), 9999L);
     if (exponentNegative) exponent = -exponent;
   }
   const std::size_t first = digits.find_first_not_of('0');
@@ -227,7 +228,8 @@ ReferenceNumber referenceParse(const std::string& s) {
   bool overflow = false;
   ExactValue value = m;
   if (n != 0) {
-    const ExactValue power = scaleExact(exactInteger(1), static_cast<int>(n < 0 ? -n : n), overflow);
+    const ExactValue power =
+        scaleExact(exactInteger(1), static_cast<int>(n < 0 ? -n : n), overflow);
     value = n > 0 ? multiplyExact(m, power, overflow) : divideExact(m, power, overflow);
   }
   return {toExtended(value, negative), at(i), overflow};
@@ -271,9 +273,9 @@ TEST_P(AnswerConversionTest, RandomDecimalAnswersAgreeWithTheExactReference) {
   for (int i = 0; i < 300000; ++i) {
     const std::string answer = randomAnswer(random);
     const ReferenceNumber expected = referenceParse(answer);
-    const ParsedNumber number = parseDecimalNumber(
-        unit, reinterpret_cast<const std::uint8_t*>(answer.data()),
-        static_cast<std::uint16_t>(answer.size()));
+    const ParsedNumber number =
+        parseDecimalNumber(unit, reinterpret_cast<const std::uint8_t*>(answer.data()),
+                           static_cast<std::uint16_t>(answer.size()));
     const RuntimeErrorCode fault = expected.overflow ? 6 : 0;
     const bool same = number.consumed == expected.consumed && number.value == expected.value &&
                       work.pendingArithmeticError == fault;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "console/answerConversion.h"
-#include "strings/stringStoreCheck.h"
-#include "strings/stringValues.h"
 #include "runtime/arithmeticSelection.h"
 #include "runtime/arithmeticUnit.h"
+#include "strings/stringStoreCheck.h"
+#include "strings/stringValues.h"
 #include "tests/strings/storeFixture.h"
 
 namespace daycount {

@@ -93,12 +93,12 @@ TEST(ConsoleOutput, APendingWrapOnTheLastWindowRowScrollsOnlyWhenNeeded) {
   const Case cases[] = {
       {"the next byte scrolls once and lands in column 1",
        [](ConsoleFixture& f) { f.console.writeChar('x'); }, "", "w", "x", 24, 2, 1},
-      {"a line end scrolls twice", [](ConsoleFixture& f) { f.console.endLine(); }, "w", "", "",
-       24, 1, 2},
+      {"a line end scrolls twice", [](ConsoleFixture& f) { f.console.endLine(); }, "w", "", "", 24,
+       1, 2},
       {"an item of a whole row fits behind it and wraps again",
        [](ConsoleFixture& f) { f.writeItem(bytesOf('v', 80)); }, "", "w", "v", 24, 0, 1},
-      {"the rest of a longer run scrolls at once",
-       [](ConsoleFixture& f) { f.write("yz"); }, "", "w", "yz", 24, 3, 1},
+      {"the rest of a longer run scrolls at once", [](ConsoleFixture& f) { f.write("yz"); }, "",
+       "w", "yz", 24, 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -45,15 +45,15 @@ Keys times(int count, const Keys& keys) {
 
 // The prompts, each a length (low byte first) and its bytes.
 const std::string longPromptText = bytesOf('P', 75);
-constexpr std::uint16_t dayPrompt = 0;    // "Day: "
-constexpr std::uint16_t emptyPrompt = 7;  // ""
-constexpr std::uint16_t longPrompt = 9;   // 75 bytes
+constexpr std::uint16_t dayPrompt = 0;     // "Day: "
+constexpr std::uint16_t emptyPrompt = 7;   // ""
+constexpr std::uint16_t longPrompt = 9;    // 75 bytes
 constexpr std::uint16_t shortPrompt = 86;  // "Q: "
 
 std::vector<std::uint8_t> promptTable() {
   std::vector<std::uint8_t> table;
-  for (const std::string& text : {std::string("Day: "), std::string(), longPromptText,
-                                  std::string("Q: ")}) {
+  for (const std::string& text :
+       {std::string("Day: "), std::string(), longPromptText, std::string("Q: ")}) {
     table.push_back(static_cast<std::uint8_t>(text.size() & 0xFF));
     table.push_back(static_cast<std::uint8_t>(text.size() >> 8));
     table.insert(table.end(), text.begin(), text.end());
@@ -109,21 +109,20 @@ TEST(LineInput, QuestionsShowPromptMarkAndAnswer) {
       {"prompt, ? and answer on one row; then the next row", question(dayPrompt), 1,
        typed("12") + Keys{enter}, "Day: ? 12", "", 2, 1},
       {"Enter on an empty answer", question(dayPrompt), 1, {enter}, "Day: ?", "", 2, 1},
-      {"Ctrl+M is Enter", question(dayPrompt), 1, typed("5") + Keys{ctrlM}, "Day: ? 5", "", 2,
-       1},
-      {"no prompt", question(QuestionDescriptor::noPrompt), 1, typed("5") + Keys{enter}, "? 5",
+      {"Ctrl+M is Enter", question(dayPrompt), 1, typed("5") + Keys{ctrlM}, "Day: ? 5", "", 2, 1},
+      {"no prompt", question(QuestionDescriptor::noPrompt), 1, typed("5") + Keys{enter}, "? 5", "",
+       2, 1},
+      {"an empty prompt entry writes nothing", question(emptyPrompt), 1, typed("5") + Keys{enter},
+       "? 5", "", 2, 1},
+      {"no question mark", question(dayPrompt, false, true), 1, typed("5") + Keys{enter}, "Day: 5",
        "", 2, 1},
-      {"an empty prompt entry writes nothing", question(emptyPrompt), 1,
-       typed("5") + Keys{enter}, "? 5", "", 2, 1},
-      {"no question mark", question(dayPrompt, false, true), 1, typed("5") + Keys{enter},
-       "Day: 5", "", 2, 1},
       {"no line end: the cursor stays behind the answer", question(dayPrompt, true), 1,
        typed("5") + Keys{enter}, "Day: ? 5", "", 1, 9},
       {"neither mark nor line end", question(QuestionDescriptor::noPrompt, true, true), 1,
        typed("5") + Keys{enter}, "5", "", 1, 2},
       {"the prompt starts at the cursor and wraps, no fit rule", question(longPrompt), 70,
-       typed("5") + Keys{enter}, bytesOf('x', 69) + bytesOf('P', 11), bytesOf('P', 64) + "? 5",
-       3, 1},
+       typed("5") + Keys{enter}, bytesOf('x', 69) + bytesOf('P', 11), bytesOf('P', 64) + "? 5", 3,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -147,21 +146,21 @@ TEST(LineInput, EditingKeysWorkOnlyAtTheEndOfTheAnswer) {
     int cursorColumn;
   };
   const Case cases[] = {
-      {"Backspace on an empty answer does nothing", Keys{backspace} + typed("1"), "Day: ? 1",
-       "1", 9},
-      {"Left arrow on an empty answer does nothing", Keys{leftArrow} + typed("1"), "Day: ? 1",
-       "1", 9},
+      {"Backspace on an empty answer does nothing", Keys{backspace} + typed("1"), "Day: ? 1", "1",
+       9},
+      {"Left arrow on an empty answer does nothing", Keys{leftArrow} + typed("1"), "Day: ? 1", "1",
+       9},
       {"Esc on an empty answer does nothing", Keys{esc} + typed("1"), "Day: ? 1", "1", 9},
       {"Backspace erases the last byte", typed("123") + Keys{backspace}, "Day: ? 12", "12", 10},
       {"Ctrl+H is Backspace", typed("123") + Keys{ctrlH}, "Day: ? 12", "12", 10},
       {"Left arrow is Backspace", typed("123") + Keys{leftArrow}, "Day: ? 12", "12", 10},
       {"Esc after two digits blanks both", typed("12") + Keys{esc}, "Day: ?", "", 8},
-      {"after Esc the answer starts afresh", typed("12") + Keys{esc} + typed("7"), "Day: ? 7",
-       "7", 9},
+      {"after Esc the answer starts afresh", typed("12") + Keys{esc} + typed("7"), "Day: ? 7", "7",
+       9},
       {"erasing past the start never reaches the prompt",
        typed("1") + Keys{backspace, backspace, leftArrow, esc} + typed("2"), "Day: ? 2", "2", 9},
-      {"a key with scan code 4Bh and a character is that byte", Keys{{'4', 0x4B}}, "Day: ? 4",
-       "4", 9},
+      {"a key with scan code 4Bh and a character is that byte", Keys{{'4', 0x4B}}, "Day: ? 4", "4",
+       9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -188,13 +187,13 @@ TEST(LineInput, ErasingFollowsTheAnswerAcrossAWrappedRow) {
   const Case cases[] = {
       {"typed past the last column", typed("abcde"), start + "abc", "de", "abcde", 2, 3},
       {"Backspace from column 1 blanks the last column above",
-       typed("abcde") + Keys{backspace, backspace, backspace}, longPromptText + "? ab", "", "ab",
-       1, 80},
+       typed("abcde") + Keys{backspace, backspace, backspace}, longPromptText + "? ab", "", "ab", 1,
+       80},
       {"Left arrow does the same", typed("abcd") + Keys{leftArrow, leftArrow},
        longPromptText + "? ab", "", "ab", 1, 80},
       {"typing goes on across the boundary again",
-       typed("abcde") + Keys{backspace, backspace, backspace} + typed("XY"),
-       start + "abX", "Y", "abXY", 2, 2},
+       typed("abcde") + Keys{backspace, backspace, backspace} + typed("XY"), start + "abX", "Y",
+       "abXY", 2, 2},
       {"Esc leaves the cursor where the answer began", typed("abcde") + Keys{esc},
        longPromptText + "?", "", "", 1, 78},
   };
@@ -225,15 +224,14 @@ TEST(LineInput, AnAnswerFillingTheBottomRowScrollsOnTheNextKey) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"the next byte scrolls and lands in column 1", typed("z") + Keys{enter}, true, "", full,
-       "z", 24, 2, 1, 76},
-      {"Backspace scrolls and erases the byte where it now stands", Keys{backspace, enter},
-       true, "", "Q: ? " + bytesOf('a', 74), "", 23, 80, 1, 74},
+      {"the next byte scrolls and lands in column 1", typed("z") + Keys{enter}, true, "", full, "z",
+       24, 2, 1, 76},
+      {"Backspace scrolls and erases the byte where it now stands", Keys{backspace, enter}, true,
+       "", "Q: ? " + bytesOf('a', 74), "", 23, 80, 1, 74},
       {"erasing and typing follow the scrolled text",
        Keys{backspace, backspace} + typed("k") + Keys{enter}, true, "",
        "Q: ? " + bytesOf('a', 73) + "k", "", 23, 80, 1, 74},
-      {"Esc erases it all back to the prompt", Keys{esc, enter}, true, "", "Q: ?", "", 23, 6, 1,
-       0},
+      {"Esc erases it all back to the prompt", Keys{esc, enter}, true, "", "Q: ?", "", 23, 6, 1, 0},
       {"Enter: the line end scrolls twice", Keys{enter}, false, full, "", "", 24, 1, 2, 75},
   };
   for (const Case& c : cases) {
@@ -270,8 +268,7 @@ TEST(LineInput, A255ByteAnswerRefusesMoreBytesButStillEdits) {
   const Case cases[] = {
       {"a further byte is refused", typed("b"), 255, 'a', 4, 23},
       {"a Tab is refused too", Keys{tab}, 255, 'a', 4, 23},
-      {"Backspace makes room for one", typed("b") + Keys{backspace} + typed("cd"), 255, 'c', 4,
-       23},
+      {"Backspace makes room for one", typed("b") + Keys{backspace} + typed("cd"), 255, 'c', 4, 23},
       {"Left arrow erases", Keys{leftArrow}, 254, 'a', 4, 22},
       {"Esc erases it all", Keys{esc}, 0, 0, 1, 8},
   };
@@ -303,8 +300,8 @@ TEST(LineInput, A255ByteAnswerRefusesMoreBytesButStillEdits) {
 
 TEST(LineInput, EveryOtherKeyIsOneByteShownAsItsGlyph) {
   LineFixture f;
-  f.type(typed("a") + Keys{tab, rightArrow, deleteKey, f1, ctrlEnter, {0x82, 0}, {3, 0x2E},
-                           {0xFF, 0}, {0, 0}} +
+  f.type(typed("a") +
+         Keys{tab, rightArrow, deleteKey, f1, ctrlEnter, {0x82, 0}, {3, 0x2E}, {0xFF, 0}, {0, 0}} +
          Keys{enter});
   f.input.beginInput(question(dayPrompt, true));
   const std::string bytes{'a', 9, 0, 0, 0, 10, '\x82', 3, '\xFF', 0};

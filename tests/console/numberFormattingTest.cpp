@@ -86,24 +86,25 @@ TEST_P(NumberFormattingTest, WorkingValuesBeyondTheSingleRange) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {{0xFFFFFFFFFFFFFFFF, 0x7FFE}, " 1.189731E+4932 "},   // the largest ExtendedReal
-      {{0x8000000000000000, 0xFFFE}, "-5.948657E+4931 "},   // 2^16383
-      {{0x8000000000000000, 0x0001}, " 3.362103E-4932 "},   // the smallest normal
-      {{0x4000000000000000, 0x0000}, " 0 "},                // a denormal shows as zero
-      {{0x8000000000000000, 0x7FFF}, std::nullopt},         // infinity
-      {{0x8000000000000000, 0xFFFF}, std::nullopt},         // minus infinity
-      {{0xC000000000000000, 0x7FFF}, std::nullopt},         // a NaN
-      {{0xDE0B6B3A76400000, 0x403A}, " 1E+18 "},            // 10^18, exactly the bound
-      {{0x8AC7230489E80000, 0x403E}, " 1E+19 "},            // 10^19
+      {{0xFFFFFFFFFFFFFFFF, 0x7FFE}, " 1.189731E+4932 "},  // the largest ExtendedReal
+      {{0x8000000000000000, 0xFFFE}, "-5.948657E+4931 "},  // 2^16383
+      {{0x8000000000000000, 0x0001}, " 3.362103E-4932 "},  // the smallest normal
+      {{0x4000000000000000, 0x0000}, " 0 "},               // a denormal shows as zero
+      {{0x8000000000000000, 0x7FFF}, std::nullopt},        // infinity
+      {{0x8000000000000000, 0xFFFF}, std::nullopt},        // minus infinity
+      {{0xC000000000000000, 0x7FFF}, std::nullopt},        // a NaN
+      {{0xDE0B6B3A76400000, 0x403A}, " 1E+18 "},           // 10^18, exactly the bound
+      {{0x8AC7230489E80000, 0x403E}, " 1E+19 "},           // 10^19
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(c.value), c.text) << std::hex << c.value.signExponent << " " << c.value.significand;
+    EXPECT_EQ(text(c.value), c.text)
+        << std::hex << c.value.signExponent << " " << c.value.significand;
   }
 }
 
 TEST_P(NumberFormattingTest, TheConversionLeavesNoFaultAndRestoresTheControlWord) {
   const ExtendedReal values[] = {
-      unit.load(1.0f / 3.0f), unit.load(3.4028235E+38f), unit.load(1.4E-45f),
+      unit.load(1.0f / 3.0f),       unit.load(3.4028235E+38f),    unit.load(1.4E-45f),
       {0xFFFFFFFFFFFFFFFF, 0x7FFE}, {0x8000000000000000, 0x0001}, {0xC000000000000000, 0x7FFF},
   };
   for (const std::uint16_t word : {work.controlWords.defaultWord, work.controlWords.floorWord}) {
@@ -121,7 +122,8 @@ TEST_P(NumberFormattingTest, LargePowersAreTheNearestExtendedRealsToTheExactPowe
   for (int j = 0; j < 10; ++j) {
     const int power = 8 << j;
     // 10^(8 x 2^j) is 1 times the table entry alone: one exact multiplication.
-    const ExtendedReal table = scaleByPowerOfTen(unit, unit.constant(1), static_cast<std::int16_t>(power));
+    const ExtendedReal table =
+        scaleByPowerOfTen(unit, unit.constant(1), static_cast<std::int16_t>(power));
     EXPECT_EQ(table, toExtended(BigUnsigned::powerOfTen(power).rounded(), false)) << "10^" << power;
   }
 }
@@ -226,10 +228,12 @@ TEST_P(NumberFormattingTest, AMillionSingleRealsAgreeWithTheExactReference) {
   std::uniform_int_distribution<std::uint32_t> sevenDigits(1000000, 9999999);
   std::uniform_int_distribution<std::uint32_t> halfTies(1000000, 8388607);  // N + 0.5 exact
   std::uniform_int_distribution<std::uint32_t> tieTens(1000000, 1677721);
-  for (int i = 0; i < 100000; ++i) values.push_back(static_cast<SingleReal>(halfTies(random)) + 0.5f);
+  for (int i = 0; i < 100000; ++i)
+    values.push_back(static_cast<SingleReal>(halfTies(random)) + 0.5f);
   for (int i = 0; i < 100000; ++i) {
     const std::int32_t scale = static_cast<std::int32_t>(random() % 41) - 20;
-    values.push_back(std::ldexp(static_cast<SingleReal>(tieTens(random) * 10 + 5), i % 2 ? 0 : scale));
+    values.push_back(
+        std::ldexp(static_cast<SingleReal>(tieTens(random) * 10 + 5), i % 2 ? 0 : scale));
   }
   // Neighbours of powers of ten, of the carry boundaries 9.9999995 x 10^m, and
   // of the rounding boundaries d.dddddd5 x 10^m.
@@ -244,8 +248,8 @@ TEST_P(NumberFormattingTest, AMillionSingleRealsAgreeWithTheExactReference) {
   }
   std::uniform_int_distribution<int> exponents(-45, 38);
   for (int i = 0; i < 20000; ++i) {
-    const SingleReal centre = decimal(std::to_string(sevenDigits(random)) + "5e" +
-                                      std::to_string(exponents(random) - 7));
+    const SingleReal centre =
+        decimal(std::to_string(sevenDigits(random)) + "5e" + std::to_string(exponents(random) - 7));
     for (int step = -2; step <= 2; ++step) {
       const SingleReal v = fromBits(bitsOf(centre) + static_cast<std::uint32_t>(step));
       if (finite(v)) values.push_back(v);

@@ -38,9 +38,12 @@ TEST(WriteNumber, ANumberStartsOnANewLineOnlyWhenItDoesNotFitOnThisOne) {
     bool onNextLine;
   };
   const Case cases[] = {
-      {75, 2451545.0f, " 2451545", true}, {75, 12.0f, " 12", false},
-      {72, 2451545.0f, " 2451545", false}, {73, 2451545.0f, " 2451545", true},
-      {78, 0.5f, " .5", true},             {77, -0.5f, "-.5", false},
+      {75, 2451545.0f, " 2451545", true},
+      {75, 12.0f, " 12", false},
+      {72, 2451545.0f, " 2451545", false},
+      {73, 2451545.0f, " 2451545", true},
+      {78, 0.5f, " .5", true},
+      {77, -0.5f, "-.5", false},
   };
   for (const Case& c : cases) {
     ScreenFixture f;
@@ -64,9 +67,9 @@ TEST(WriteNumber, TheBlanksAroundANumberSetItOffFromTheDialoguesDashes) {
 }
 
 TEST(WriteNumber, AValueThatIsNotFiniteIsError6WithNothingWritten) {
-  for (const SingleReal value : {std::numeric_limits<SingleReal>::infinity(),
-                                 -std::numeric_limits<SingleReal>::infinity(),
-                                 std::numeric_limits<SingleReal>::quiet_NaN()}) {
+  for (const SingleReal value :
+       {std::numeric_limits<SingleReal>::infinity(), -std::numeric_limits<SingleReal>::infinity(),
+        std::numeric_limits<SingleReal>::quiet_NaN()}) {
     ScreenFixture f;
     f.text("abc");
     f.arithmetic.work.returnPoint = 100;

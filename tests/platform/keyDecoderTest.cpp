@@ -259,9 +259,10 @@ TEST(KeyDecoder, NothingAfterTheEndOfInput) {
 // input gives the keys that feeding every byte gives.
 TEST(KeyDecoder, KeysDecodedAtOnceAreTheKeysFeedGives) {
   std::mt19937 random(27);
-  const std::string_view pieces[] = {"a", "Z", " ", "~", "\r", "\n", "\r\n", "\n\r", "\x7f",
-                                     "\b", "\t", "\x1b", "\x1b[D", "\x1bOP", "\x1b[3~",
-                                     "\xc3\xa9", "\xe2\x98\xba", "\xc3", "\x80", "\xff"};
+  const std::string_view pieces[] = {
+      "a",    "Z",   " ",    "~",      "\r",     "\n",      "\r\n",     "\n\r",         "\x7f",
+      "\b",   "\t",  "\x1b", "\x1b[D", "\x1bOP", "\x1b[3~", "\xc3\xa9", "\xe2\x98\xba", "\xc3",
+      "\x80", "\xff"};
   for (const KeyInput input : {KeyInput::terminal, KeyInput::pipe}) {
     for (int run = 0; run < 300; ++run) {
       std::string bytes;

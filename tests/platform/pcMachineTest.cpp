@@ -198,15 +198,11 @@ TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
         pc.fill(segment, offset, count, static_cast<std::uint8_t>(random()),
                 static_cast<std::uint8_t>(random()));
         break;
-      case 3:
-        pc.move(segment, offset, static_cast<std::uint16_t>(random() % 4200), count);
-        break;
+      case 3: pc.move(segment, offset, static_cast<std::uint16_t>(random() % 4200), count); break;
       case 4:
         if (random() % 20 == 0) pc.setMode(modes[random() % 5]);
         break;
-      default:
-        pc.scrollWindow();
-        break;
+      default: pc.scrollWindow(); break;
     }
     if (step % 250 == 0) pc.expectSame("step " + std::to_string(step));
   }

@@ -92,11 +92,11 @@ ExtendedReal encoding(std::uint16_t signExponent, std::uint64_t significand) {
 // unnormals, and integers and halves.
 std::vector<ExtendedReal> edgeValues(std::mt19937_64& random) {
   const std::uint64_t integerBit = 0x8000000000000000;
-  const int exponents[] = {0,          1,          bias - 4097, bias - 4096, bias - 4095,
-                           bias - 150, bias - 127, bias - 126,  bias - 1,    bias,
-                           bias + 1,   bias + 23,  bias + 58,   bias + 59,   bias + 62,
-                           bias + 63,  bias + 64,  bias + 126,  bias + 127,  bias + 128,
-                           bias + 4095, bias + 4096, 0x7FFE,    0x7FFF};
+  const int exponents[] = {0,           1,           bias - 4097, bias - 4096, bias - 4095,
+                           bias - 150,  bias - 127,  bias - 126,  bias - 1,    bias,
+                           bias + 1,    bias + 23,   bias + 58,   bias + 59,   bias + 62,
+                           bias + 63,   bias + 64,   bias + 126,  bias + 127,  bias + 128,
+                           bias + 4095, bias + 4096, 0x7FFE,      0x7FFF};
   const std::uint64_t significands[] = {integerBit,
                                         integerBit | 1,
                                         integerBit | (std::uint64_t{1} << 40),
@@ -126,9 +126,9 @@ std::vector<ExtendedReal> edgeValues(std::mt19937_64& random) {
     const std::uint64_t magnitude = (random() >> (64 - bits)) | (std::uint64_t{1} << (bits - 1));
     const int shift = 63 - (bits - 1);
     const int fraction = static_cast<int>(random() % 3);  // 0, 1 or 2 bits below the point
-    values.push_back(encoding(
-        static_cast<std::uint16_t>((random() & 0x8000) | (bias + bits - 1 - fraction)),
-        magnitude << shift));
+    values.push_back(
+        encoding(static_cast<std::uint16_t>((random() & 0x8000) | (bias + bits - 1 - fraction)),
+                 magnitude << shift));
   }
   return values;
 }
@@ -169,22 +169,22 @@ class ArithmeticShortcuts : public ::testing::TestWithParam<ArithmeticModelChoic
 };
 
 TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
-  std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x3F800000, 0xBF800000,
-                                         0x00800000, 0x7F7FFFFF, 0x00000001, 0x807FFFFF,
-                                         0x7F800000, 0xFF800000, 0x7FC00000, 0x7FA00000,
-                                         0xFFFFFFFF, 0x4B7FFFFF};
+  std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x3F800000, 0xBF800000, 0x00800000,
+                                         0x7F7FFFFF, 0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000,
+                                         0x7FC00000, 0x7FA00000, 0xFFFFFFFF, 0x4B7FFFFF};
   for (int i = 0; i < 20000; ++i) patterns.push_back(static_cast<std::uint32_t>(random()));
   for (const std::uint32_t bits : patterns) {
     const SingleReal value = std::bit_cast<SingleReal>(bits);
     expectAsModel<ExtendedReal>(
-        pair, "load " + std::to_string(bits),
-        [value](ArithmeticUnit& u) { return u.load(value); },
+        pair, "load " + std::to_string(bits), [value](ArithmeticUnit& u) { return u.load(value); },
         [value](ExtendedModel& m) { return m.loadSingle(value); });
   }
+  // clang-format off
   std::vector<std::int64_t> integers = {0, 1, -1, 2, 4800, -4800, 32044, 146097,
                                         std::numeric_limits<std::int64_t>::max(),
                                         std::numeric_limits<std::int64_t>::min(),
                                         1000000000000000000};
+  // clang-format on
   for (int shift = 0; shift < 63; ++shift) {
     integers.push_back((std::int64_t{1} << shift) - 1);
     integers.push_back(-(std::int64_t{1} << shift));
@@ -267,9 +267,11 @@ TEST_P(ArithmeticShortcuts, IntegerArithmeticIsTheModels) {
   std::vector<ExtendedReal> operands;
   ArithmeticHarness h(GetParam().make());
   const auto add = [&](std::int64_t v) { operands.push_back(h.unit.constant(v)); };
+  // clang-format off
   for (const std::int64_t v : {0LL, 1LL, -1LL, 2LL, 3LL, -3LL, 4LL, 5LL, 12LL, 153LL, 1461LL,
                                146097LL, -32045LL, 4800LL, 3037000499LL, 3037000500LL,
                                (1LL << 62) - 1, 1LL << 62, -(1LL << 62), (1LL << 61) + 1}) {
+    // clang-format on
     add(v);
   }
   operands.push_back(h.unit.negate(h.unit.constant(0)));
@@ -327,8 +329,8 @@ TEST_P(ArithmeticShortcuts, AMaskedFaultFlagLeftStandingIsRecordedByTheNextOpera
   EXPECT_EQ(h.work.pendingArithmeticError, 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ArithmeticShortcuts, ::testing::ValuesIn(testing::arithmeticModels()),
-                         testing::modelName);
+INSTANTIATE_TEST_SUITE_P(Models, ArithmeticShortcuts,
+                         ::testing::ValuesIn(testing::arithmeticModels()), testing::modelName);
 
 }  // namespace
 }  // namespace daycount

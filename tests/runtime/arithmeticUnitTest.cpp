@@ -30,8 +30,8 @@ TEST_P(ArithmeticUnitTest, IntFloorGoesToTheNextIntegerTowardMinusInfinity) {
     std::int64_t numerator, denominator, floor;
   };
   const Case cases[] = {
-      {2999, 1000, 2}, {-3, 1, -3},        {-1, 2, -1},         {999, 1000, 0},
-      {146097, 1, 146097}, {5, 2, 2},      {-7, 2, -4},         {-1, 1000000, -1},
+      {2999, 1000, 2},       {-3, 1, -3},     {-1, 2, -1},       {999, 1000, 0},
+      {146097, 1, 146097},   {5, 2, 2},       {-7, 2, -4},       {-1, 1000000, -1},
       {2451545, 1, 2451545}, {4901, 4, 1225}, {-4899, 4, -1225},
   };
   for (const Case& c : cases) {
@@ -51,8 +51,10 @@ TEST_P(ArithmeticUnitTest, StoresRoundToBinary32NearestTiesToEvenAndMaskTheSmall
   const SingleReal smallest = std::numeric_limits<SingleReal>::min();
   const Case cases[] = {
       {"2451545.1", [](ArithmeticUnit& u) { return quotient(u, 24515451, 10); }, 2451545.0f},
-      {"2451545.125, a tie", [](ArithmeticUnit& u) { return quotient(u, 19612361, 8); }, 2451545.0f},
-      {"2451545.375, a tie", [](ArithmeticUnit& u) { return quotient(u, 19612363, 8); }, 2451545.5f},
+      {"2451545.125, a tie", [](ArithmeticUnit& u) { return quotient(u, 19612361, 8); },
+       2451545.0f},
+      {"2451545.375, a tie", [](ArithmeticUnit& u) { return quotient(u, 19612363, 8); },
+       2451545.5f},
       {"1/3, inexact", [](ArithmeticUnit& u) { return quotient(u, 1, 3); }, 1.0f / 3.0f},
       {"a denormal",
        [smallest](ArithmeticUnit& u) { return u.divide(u.load(smallest), u.constant(4)); },
@@ -63,7 +65,8 @@ TEST_P(ArithmeticUnitTest, StoresRoundToBinary32NearestTiesToEvenAndMaskTheSmall
   };
   for (const Case& c : cases) {
     const SingleReal stored = unit.store(c.value(unit));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(stored), std::bit_cast<std::uint32_t>(c.stored)) << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(stored), std::bit_cast<std::uint32_t>(c.stored))
+        << c.what;
     EXPECT_EQ(work.pendingArithmeticError, 0) << c.what;
     EXPECT_NO_THROW(unit.checkArithmetic()) << c.what;
   }
@@ -162,8 +165,8 @@ TEST_P(ArithmeticUnitTest, AFaultThatIsStillPendingTakesPrecedenceOverTheErrorRa
   expectDefaultWordAndNoFlags();
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ArithmeticUnitTest, ::testing::ValuesIn(testing::arithmeticModels()),
-                         testing::modelName);
+INSTANTIATE_TEST_SUITE_P(Models, ArithmeticUnitTest,
+                         ::testing::ValuesIn(testing::arithmeticModels()), testing::modelName);
 
 }  // namespace
 }  // namespace daycount

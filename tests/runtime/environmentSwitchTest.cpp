@@ -11,11 +11,10 @@ TEST(FindSwitch, MatchesNameExactlyAndReadsOneCharacter) {
     SwitchValue expected;
   };
   const Case cases[] = {
-      {"87=yes", SwitchValue::yes},   {"87=Nein", SwitchValue::no},
-      {"87=1", SwitchValue::absent},  {"87", SwitchValue::absent},
-      {"87 Y", SwitchValue::yes},     {"870=Y", SwitchValue::absent},
-      {"87=", SwitchValue::absent},   {"87= Y", SwitchValue::absent},
-      {"87=true", SwitchValue::yes},  {"87=f", SwitchValue::no},
+      {"87=yes", SwitchValue::yes}, {"87=Nein", SwitchValue::no},   {"87=1", SwitchValue::absent},
+      {"87", SwitchValue::absent},  {"87 Y", SwitchValue::yes},     {"870=Y", SwitchValue::absent},
+      {"87=", SwitchValue::absent}, {"87= Y", SwitchValue::absent}, {"87=true", SwitchValue::yes},
+      {"87=f", SwitchValue::no},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(findSwitch({"PATH=/bin", c.entry}, "87"), c.expected) << c.entry;

@@ -13,8 +13,13 @@ namespace {
 
 TEST(FormatErrorNumber, SignPositionAndNoLeadingZeros) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, " 0"}, {6, " 6"}, {836, " 836"}, {-5, "-5"}, {983039, " 983039"},
-      {INT32_MIN, "-2147483648"}, {INT32_MAX, " 2147483647"},
+      {0, " 0"},
+      {6, " 6"},
+      {836, " 836"},
+      {-5, "-5"},
+      {983039, " 983039"},
+      {INT32_MIN, "-2147483648"},
+      {INT32_MAX, " 2147483647"},
   };
   for (const auto& [value, text] : cases) {
     std::array<std::uint8_t, 11> buffer{};

@@ -18,11 +18,13 @@ namespace {
 
 constexpr std::uint64_t integerBit = 0x8000000000000000;
 constexpr int bias = extendedExponentBias;
-constexpr std::uint16_t roundingModes[] = {ControlWordField::roundNearest, ControlWordField::roundDown,
-                                           ControlWordField::roundUp, ControlWordField::roundTowardZero};
+constexpr std::uint16_t roundingModes[] = {ControlWordField::roundNearest,
+                                           ControlWordField::roundDown, ControlWordField::roundUp,
+                                           ControlWordField::roundTowardZero};
 
 ExtendedReal extended(std::uint64_t significand, int exponentField, bool negative = false) {
-  return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponentField & 0x7FFF))};
+  return {significand,
+          static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponentField & 0x7FFF))};
 }
 
 // m * 2^power exactly (m != 0, the value within the normal range).
@@ -43,7 +45,8 @@ std::uint64_t reciprocal(std::uint64_t m) {
 
 std::string show(ExtendedReal x) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent, static_cast<unsigned long long>(x.significand));
+  std::snprintf(text, sizeof text, "%04X:%016llX", x.signExponent,
+                static_cast<unsigned long long>(x.significand));
   return text;
 }
 std::string show(SingleReal x) {
@@ -71,7 +74,9 @@ std::string show(RealOrder order) {
 }
 std::string show(std::int64_t x) { return std::to_string(x); }
 
-bool same(SingleReal x, SingleReal y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); }
+bool same(SingleReal x, SingleReal y) {
+  return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+}
 template <typename T>
 bool same(const T& x, const T& y) {
   return x == y;
@@ -89,7 +94,9 @@ class OperandSource {
   explicit OperandSource(std::uint64_t seed) : random_(seed) {}
 
   std::uint64_t bits() { return random_(); }
-  int uniform(int low, int high) { return low + static_cast<int>(bits() % static_cast<std::uint64_t>(high - low + 1)); }
+  int uniform(int low, int high) {
+    return low + static_cast<int>(bits() % static_cast<std::uint64_t>(high - low + 1));
+  }
   bool coin() { return (bits() & 1) != 0; }
 
   void addPowers(const std::vector<ExtendedReal>& powers) {
@@ -115,10 +122,12 @@ class OperandSource {
           default: return top | (std::uint64_t{1} << (low - 1)) | uniform(0, 1);
         }
       }
-      case 3: return coin() ? integerBit + static_cast<std::uint64_t>(uniform(0, 3))
-                            : ~static_cast<std::uint64_t>(uniform(0, 3));
+      case 3:
+        return coin() ? integerBit + static_cast<std::uint64_t>(uniform(0, 3))
+                      : ~static_cast<std::uint64_t>(uniform(0, 3));
       default: {  // a binary32 significand with a tail around its rounding point
-        constexpr std::uint64_t tails[] = {0, 1, 0x7FFFFFFFFF, 0x8000000000, 0x8000000001, 0xFFFFFFFFFF};
+        constexpr std::uint64_t tails[] = {0,           1, 0x7FFFFFFFFF, 0x8000000000, 0x8000000001,
+                                           0xFFFFFFFFFF};
         return ((integerBit | bits()) & ~std::uint64_t{0xFFFFFFFFFF}) | tails[uniform(0, 5)];
       }
     }
@@ -147,7 +156,7 @@ class OperandSource {
     switch (uniform(0, 19)) {
       case 10:
       case 11: return extended(withoutIntegerBit(), 0, negative);  // denormal or zero
-      case 12: return extended(significand(), 0, negative);                    // pseudo-denormal
+      case 12: return extended(significand(), 0, negative);        // pseudo-denormal
       case 13: return extended(0, 0, negative);
       case 14: return extended(integerBit, 0x7FFF, negative);
       case 15: return nan(negative);
@@ -186,7 +195,8 @@ class OperandSource {
   ExtendedReal scaledPartner(ExtendedReal a, bool forQuotient) {
     constexpr int targets[] = {1, 0x7FFE, bias - 126, bias + 128, bias - 149};
     const int target = targets[uniform(0, 4)] + uniform(-66, 3);
-    const int field = forQuotient ? a.biasedExponent() - target + bias : target - a.biasedExponent() + bias;
+    const int field =
+        forQuotient ? a.biasedExponent() - target + bias : target - a.biasedExponent() + bias;
     if (field < 1 || field > 0x7FFE) return next();
     std::uint64_t partner = significand();
     if ((a.significand & integerBit) != 0 && coin()) {
@@ -203,14 +213,16 @@ class OperandSource {
       case 0: return extended(0xC000000000000000, 0x7FFF, true);  // the indefinite
       case 1: return extended(0xC000000000000000 | (bits() >> 2), 0x7FFF, negative);
       default: {
-        const std::uint64_t payload = (bits() >> uniform(2, 63)) | 1;  // nonzero below the quiet bit
+        const std::uint64_t payload =
+            (bits() >> uniform(2, 63)) | 1;  // nonzero below the quiet bit
         return extended(integerBit | (coin() ? 0x4000000000000000 : 0) | payload, 0x7FFF, negative);
       }
     }
   }
 
   ExtendedReal power(bool negative) {
-    ExtendedReal p = powers_[static_cast<std::size_t>(uniform(0, static_cast<int>(powers_.size()) - 1))];
+    ExtendedReal p =
+        powers_[static_cast<std::size_t>(uniform(0, static_cast<int>(powers_.size()) - 1))];
     if (negative) p.signExponent ^= 0x8000;
     return p;
   }
@@ -219,15 +231,19 @@ class OperandSource {
   // and values next to 10^18 and 2^63.
   ExtendedReal nearInteger(bool negative) {
     switch (uniform(0, 2)) {
-      case 0: return fromInteger(static_cast<std::uint64_t>(uniform(1, 1 << 20)), -uniform(0, 3), negative);
-      case 1: {  // k * 10^18 + d, halved k - 1 times: 10^18 and its neighbours, whole and with fractions
+      case 0:
+        return fromInteger(static_cast<std::uint64_t>(uniform(1, 1 << 20)), -uniform(0, 3),
+                           negative);
+      case 1: {  // k * 10^18 + d, halved k - 1 times: 10^18 and its neighbours, whole and with
+                 // fractions
         const int halvings = uniform(0, 2);
-        const std::uint64_t m =
-            (std::uint64_t{1000000000000000000} << halvings) + static_cast<std::uint64_t>(uniform(-3, 3));
+        const std::uint64_t m = (std::uint64_t{1000000000000000000} << halvings) +
+                                static_cast<std::uint64_t>(uniform(-3, 3));
         return fromInteger(m, -halvings - uniform(0, 1), negative);
       }
-      default: return fromInteger(~std::uint64_t{0} - static_cast<std::uint64_t>(uniform(0, 3)),
-                                  uniform(-3, 0), negative);
+      default:
+        return fromInteger(~std::uint64_t{0} - static_cast<std::uint64_t>(uniform(0, 3)),
+                           uniform(-3, 0), negative);
     }
   }
 
@@ -241,7 +257,8 @@ class SoftwareExtendedDifferential : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!hostHasHardwareExtended()) {
-      GTEST_SKIP() << "this build or host has no 80-bit hardware unit to compare the software model with";
+      GTEST_SKIP()
+          << "this build or host has no 80-bit hardware unit to compare the software model with";
     }
     hardware_ = makeHardwareExtended();
     software_ = makeSoftwareExtended();
@@ -263,9 +280,11 @@ class SoftwareExtendedDifferential : public ::testing::Test {
     ++operations_;
     if ((!same(expected, actual) || expectedFlags != actualFlags) && ++failures_ <= 25) {
       char flags[64];
-      std::snprintf(flags, sizeof flags, "flags hardware %02X software %02X", expectedFlags, actualFlags);
-      ADD_FAILURE() << name << "(" << describe() << ") rounding " << (rounding >> 10) << ": hardware "
-                    << show(expected) << " software " << show(actual) << ", " << flags;
+      std::snprintf(flags, sizeof flags, "flags hardware %02X software %02X", expectedFlags,
+                    actualFlags);
+      ADD_FAILURE() << name << "(" << describe() << ") rounding " << (rounding >> 10)
+                    << ": hardware " << show(expected) << " software " << show(actual) << ", "
+                    << flags;
     }
     return expected;
   }
@@ -275,7 +294,8 @@ class SoftwareExtendedDifferential : public ::testing::Test {
   ExtendedReal binary(int which, std::uint16_t rounding, ExtendedReal a, ExtendedReal b) {
     static constexpr const char* names[] = {"add", "subtract", "multiply", "divide"};
     static constexpr ExtendedReal (ExtendedModel::*operations[])(ExtendedReal, ExtendedReal) = {
-        &ExtendedModel::add, &ExtendedModel::subtract, &ExtendedModel::multiply, &ExtendedModel::divide};
+        &ExtendedModel::add, &ExtendedModel::subtract, &ExtendedModel::multiply,
+        &ExtendedModel::divide};
     const auto operation = operations[which];
     return check(
         rounding, names[which], [&](ExtendedModel& model) { return (model.*operation)(a, b); },
@@ -284,28 +304,38 @@ class SoftwareExtendedDifferential : public ::testing::Test {
 
   void unary(std::uint16_t rounding, ExtendedReal a) {
     const auto operand = [&] { return show(a); };
-    check(rounding, "roundToInteger", [&](ExtendedModel& model) { return model.roundToInteger(a); }, operand);
-    check(rounding, "storeSingle", [&](ExtendedModel& model) { return model.storeSingle(a); }, operand);
-    check(rounding, "storePackedDecimal", [&](ExtendedModel& model) { return model.storePackedDecimal(a); },
-          operand);
-    check(rounding, "negate", [&](ExtendedModel& model) { return model.negate(a); }, operand);
-    check(rounding, "absolute", [&](ExtendedModel& model) { return model.absolute(a); }, operand);
+    check(
+        rounding, "roundToInteger", [&](ExtendedModel& model) { return model.roundToInteger(a); },
+        operand);
+    check(
+        rounding, "storeSingle", [&](ExtendedModel& model) { return model.storeSingle(a); },
+        operand);
+    check(
+        rounding, "storePackedDecimal",
+        [&](ExtendedModel& model) { return model.storePackedDecimal(a); }, operand);
+    check(
+        rounding, "negate", [&](ExtendedModel& model) { return model.negate(a); }, operand);
+    check(
+        rounding, "absolute", [&](ExtendedModel& model) { return model.absolute(a); }, operand);
   }
 
   void compare(std::uint16_t rounding, ExtendedReal a, ExtendedReal b) {
-    check(rounding, "compare", [&](ExtendedModel& model) { return model.compare(a, b); },
-          [&] { return show(a) + ", " + show(b); });
+    check(
+        rounding, "compare", [&](ExtendedModel& model) { return model.compare(a, b); },
+        [&] { return show(a) + ", " + show(b); });
   }
 
   void loadSingle(std::uint16_t rounding, std::uint32_t bits) {
     const SingleReal value = std::bit_cast<SingleReal>(bits);
-    check(rounding, "loadSingle", [&](ExtendedModel& model) { return model.loadSingle(value); },
-          [&] { return show(value); });
+    check(
+        rounding, "loadSingle", [&](ExtendedModel& model) { return model.loadSingle(value); },
+        [&] { return show(value); });
   }
 
   void loadInteger(std::uint16_t rounding, std::int64_t value) {
-    check(rounding, "loadInteger", [&](ExtendedModel& model) { return model.loadInteger(value); },
-          [&] { return show(value); });
+    check(
+        rounding, "loadInteger", [&](ExtendedModel& model) { return model.loadInteger(value); },
+        [&] { return show(value); });
   }
 
   // 10^0 to 10^27 (exact: 5^27 < 2^64) and the products the number
@@ -383,8 +413,8 @@ TEST_F(SoftwareExtendedDifferential, LoadsMatchHardware) {
     const auto value = static_cast<std::int64_t>(source.bits() >> source.uniform(0, 63));
     loadInteger(roundingModes[round & 3], source.coin() ? value : -value);
   }
-  for (const std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::int64_t{0}, std::int64_t{-1},
-                                   std::numeric_limits<std::int64_t>::max()}) {
+  for (const std::int64_t value : {std::numeric_limits<std::int64_t>::min(), std::int64_t{0},
+                                   std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()}) {
     loadInteger(ControlWordField::roundNearest, value);
   }
   std::printf("%ld load operations compared\n", operations_);
@@ -403,8 +433,9 @@ TEST_F(SoftwareExtendedDifferential, PowerOfTenScalingMatchesHardware) {
     const std::uint16_t rounding = roundingModes[round & 3];
     const auto bits = static_cast<std::uint32_t>(source.bits());
     const SingleReal single = std::bit_cast<SingleReal>(bits);
-    ExtendedReal value = check(rounding, "loadSingle", [&](ExtendedModel& model) { return model.loadSingle(single); },
-                               [&] { return show(single); });
+    ExtendedReal value = check(
+        rounding, "loadSingle", [&](ExtendedModel& model) { return model.loadSingle(single); },
+        [&] { return show(single); });
     const int exponent = source.uniform(-4940, 4940);
     const int magnitude = exponent < 0 ? -exponent : exponent;
     ExtendedReal factor = powers[static_cast<std::size_t>(magnitude % 8)];
@@ -414,8 +445,10 @@ TEST_F(SoftwareExtendedDifferential, PowerOfTenScalingMatchesHardware) {
     }
     value = binary(exponent < 0 ? divide : multiply, rounding, value, factor);
     unary(rounding, value);
-    value = check(rounding, "roundToInteger", [&](ExtendedModel& model) { return model.roundToInteger(value); },
-                  [&] { return show(value); });
+    value = check(
+        rounding, "roundToInteger",
+        [&](ExtendedModel& model) { return model.roundToInteger(value); },
+        [&] { return show(value); });
     compare(rounding, value, limit);
     value = binary(divide, rounding, value, ten);
     unary(rounding, value);

@@ -24,7 +24,9 @@ ExtendedReal value(std::uint64_t m, int power = 0, bool negative = false) {
   const int field = extendedExponentBias + 63 - shift + power;
   return {m << shift, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field)};
 }
-ExtendedReal bits(std::uint16_t signExponent, std::uint64_t significand) { return {significand, signExponent}; }
+ExtendedReal bits(std::uint16_t signExponent, std::uint64_t significand) {
+  return {significand, signExponent};
+}
 
 const ExtendedReal one = value(1);
 const ExtendedReal zero = bits(0x0000, 0);
@@ -41,7 +43,8 @@ class SoftwareExtendedTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (GetParam()) {
-      if (!hostHasHardwareExtended()) GTEST_SKIP() << "no 80-bit hardware unit in this build or on this host";
+      if (!hostHasHardwareExtended())
+        GTEST_SKIP() << "no 80-bit hardware unit in this build or on this host";
       model_ = makeHardwareExtended();
     } else {
       model_ = makeSoftwareExtended();
@@ -70,23 +73,27 @@ TEST_P(SoftwareExtendedTest, ArithmeticRoundsOnceAndRaisesTheHardwareFlags) {
     std::uint16_t flags;
   };
   const Case cases[] = {
-      {"1/3 nearest", divide, Field::roundNearest, one, value(3), bits(0x3FFD, 0xAAAAAAAAAAAAAAAB), Flag::precision},
-      {"1/3 toward zero", divide, Field::roundTowardZero, one, value(3), bits(0x3FFD, 0xAAAAAAAAAAAAAAAA),
+      {"1/3 nearest", divide, Field::roundNearest, one, value(3), bits(0x3FFD, 0xAAAAAAAAAAAAAAAB),
        Flag::precision},
-      {"-1/3 down", divide, Field::roundDown, value(1, 0, true), value(3), bits(0xBFFD, 0xAAAAAAAAAAAAAAAB),
+      {"1/3 toward zero", divide, Field::roundTowardZero, one, value(3),
+       bits(0x3FFD, 0xAAAAAAAAAAAAAAAA), Flag::precision},
+      {"-1/3 down", divide, Field::roundDown, value(1, 0, true), value(3),
+       bits(0xBFFD, 0xAAAAAAAAAAAAAAAB), Flag::precision},
+      {"-1/3 up", divide, Field::roundUp, value(1, 0, true), value(3),
+       bits(0xBFFD, 0xAAAAAAAAAAAAAAAA), Flag::precision},
+      {"tie to the even 2^63", add, Field::roundNearest, value(1, 63), value(1, -1), value(1, 63),
        Flag::precision},
-      {"-1/3 up", divide, Field::roundUp, value(1, 0, true), value(3), bits(0xBFFD, 0xAAAAAAAAAAAAAAAA),
-       Flag::precision},
-      {"tie to the even 2^63", add, Field::roundNearest, value(1, 63), value(1, -1), value(1, 63), Flag::precision},
       {"tie to the even 2^63+2", add, Field::roundNearest, value(0x8000000000000001), value(1, -1),
        value(0x8000000000000002), Flag::precision},
       {"exact sum", add, Field::roundNearest, value(3, -2), value(5, -3), value(11, -3), 0},
       {"x - x is +0", subtract, Field::roundNearest, value(7), value(7), zero, 0},
-      {"x - x rounding down is -0", subtract, Field::roundDown, value(7), value(7), negativeZero, 0},
+      {"x - x rounding down is -0", subtract, Field::roundDown, value(7), value(7), negativeZero,
+       0},
       {"inf - inf", subtract, Field::roundNearest, infinity, infinity, indefinite, Flag::invalid},
       {"0 * inf", multiply, Field::roundNearest, zero, infinity, indefinite, Flag::invalid},
       {"0 / 0", divide, Field::roundNearest, zero, negativeZero, indefinite, Flag::invalid},
-      {"1 / -0", divide, Field::roundNearest, one, negativeZero, bits(0xFFFF, 0x8000000000000000), Flag::zeroDivide},
+      {"1 / -0", divide, Field::roundNearest, one, negativeZero, bits(0xFFFF, 0x8000000000000000),
+       Flag::zeroDivide},
       {"overflow to infinity", multiply, Field::roundNearest, largest, value(2), infinity,
        Flag::overflow | Flag::precision},
       {"overflow toward zero", multiply, Field::roundTowardZero, largest, value(2), largest,
@@ -95,19 +102,21 @@ TEST_P(SoftwareExtendedTest, ArithmeticRoundsOnceAndRaisesTheHardwareFlags) {
        bits(0x0000, 0x6000000000000000), 0},
       {"denormal operand", multiply, Field::roundNearest, bits(0x0000, 0x4000000000000000), one,
        bits(0x0000, 0x4000000000000000), Flag::denormal},
-      {"half the smallest denormal, nearest", divide, Field::roundNearest, smallestDenormal, value(2), zero,
-       Flag::denormal | Flag::underflow | Flag::precision},
-      {"half the smallest denormal, up", divide, Field::roundUp, smallestDenormal, value(2), smallestDenormal,
-       Flag::denormal | Flag::underflow | Flag::precision},
+      {"half the smallest denormal, nearest", divide, Field::roundNearest, smallestDenormal,
+       value(2), zero, Flag::denormal | Flag::underflow | Flag::precision},
+      {"half the smallest denormal, up", divide, Field::roundUp, smallestDenormal, value(2),
+       smallestDenormal, Flag::denormal | Flag::underflow | Flag::precision},
       // Tiny before rounding but not after: no underflow.
-      {"rounds up to the smallest normal", multiply, Field::roundUp, bits(0x0000, 0x7FFFFFFFFFFFFFFF),
-       value(0x8000000000000001, -63), smallestNormal, Flag::denormal | Flag::precision},
-      {"quiet NaN with the larger significand", add, Field::roundNearest, bits(0x7FFF, 0xC000000000000001),
-       bits(0xFFFF, 0xC000000000000002), bits(0xFFFF, 0xC000000000000002), 0},
-      {"signalling NaN quieted", multiply, Field::roundNearest, bits(0x7FFF, 0x8000000000000005), one,
-       bits(0x7FFF, 0xC000000000000005), Flag::invalid},
-      {"unnormal operand", add, Field::roundNearest, bits(0x3FFF, 0x4000000000000000), one, indefinite,
-       Flag::invalid},
+      {"rounds up to the smallest normal", multiply, Field::roundUp,
+       bits(0x0000, 0x7FFFFFFFFFFFFFFF), value(0x8000000000000001, -63), smallestNormal,
+       Flag::denormal | Flag::precision},
+      {"quiet NaN with the larger significand", add, Field::roundNearest,
+       bits(0x7FFF, 0xC000000000000001), bits(0xFFFF, 0xC000000000000002),
+       bits(0xFFFF, 0xC000000000000002), 0},
+      {"signalling NaN quieted", multiply, Field::roundNearest, bits(0x7FFF, 0x8000000000000005),
+       one, bits(0x7FFF, 0xC000000000000005), Flag::invalid},
+      {"unnormal operand", add, Field::roundNearest, bits(0x3FFF, 0x4000000000000000), one,
+       indefinite, Flag::invalid},
   };
   for (const Case& c : cases) {
     begin(c.rounding);
@@ -118,7 +127,8 @@ TEST_P(SoftwareExtendedTest, ArithmeticRoundsOnceAndRaisesTheHardwareFlags) {
       case multiply: result = model_->multiply(c.a, c.b); break;
       case divide: result = model_->divide(c.a, c.b); break;
     }
-    EXPECT_EQ(result, c.expected) << c.label << ": " << std::hex << result.signExponent << ":" << result.significand;
+    EXPECT_EQ(result, c.expected) << c.label << ": " << std::hex << result.signExponent << ":"
+                                  << result.significand;
     EXPECT_EQ(model_->exceptionFlags(), c.flags) << c.label;
   }
 }
@@ -235,17 +245,23 @@ TEST_P(SoftwareExtendedTest, StoreSingleRoundsTheSignificandOnce) {
        std::bit_cast<std::uint32_t>(2451545.0f), Flag::precision},
       {"2451545.375, a tie to even", Field::roundNearest, value(19612363, -3),
        std::bit_cast<std::uint32_t>(2451545.5f), Flag::precision},
-      {"2451545.125 up", Field::roundUp, value(19612361, -3), std::bit_cast<std::uint32_t>(2451545.25f),
-       Flag::precision},
-      {"2^128 overflows", Field::roundNearest, value(1, 128), 0x7F800000, Flag::overflow | Flag::precision},
-      {"2^128 toward zero", Field::roundTowardZero, value(1, 128), 0x7F7FFFFF, Flag::overflow | Flag::precision},
-      {"-2^128 up", Field::roundUp, value(1, 128, true), 0xFF7FFFFF, Flag::overflow | Flag::precision},
+      {"2451545.125 up", Field::roundUp, value(19612361, -3),
+       std::bit_cast<std::uint32_t>(2451545.25f), Flag::precision},
+      {"2^128 overflows", Field::roundNearest, value(1, 128), 0x7F800000,
+       Flag::overflow | Flag::precision},
+      {"2^128 toward zero", Field::roundTowardZero, value(1, 128), 0x7F7FFFFF,
+       Flag::overflow | Flag::precision},
+      {"-2^128 up", Field::roundUp, value(1, 128, true), 0xFF7FFFFF,
+       Flag::overflow | Flag::precision},
       {"2^-149 exact", Field::roundNearest, value(1, -149), 0x00000001, 0},
-      {"2^-150 a tie to zero", Field::roundNearest, value(1, -150), 0x00000000, Flag::underflow | Flag::precision},
+      {"2^-150 a tie to zero", Field::roundNearest, value(1, -150), 0x00000000,
+       Flag::underflow | Flag::precision},
       {"3 * 2^-150 a tie to even", Field::roundNearest, value(3, -150), 0x00000002,
        Flag::underflow | Flag::precision},
-      {"extended denormal", Field::roundUp, smallestDenormal, 0x00000001, Flag::underflow | Flag::precision},
-      {"signalling NaN", Field::roundNearest, bits(0xFFFF, 0x8000010000000000), 0xFFC00001, Flag::invalid},
+      {"extended denormal", Field::roundUp, smallestDenormal, 0x00000001,
+       Flag::underflow | Flag::precision},
+      {"signalling NaN", Field::roundNearest, bits(0xFFFF, 0x8000010000000000), 0xFFC00001,
+       Flag::invalid},
       {"-0", Field::roundNearest, negativeZero, 0x80000000, 0},
   };
   for (const Case& c : cases) {
@@ -259,14 +275,16 @@ TEST_P(SoftwareExtendedTest, PackedDecimalAndRoundToInteger) {
   begin(Field::roundNearest);
   EXPECT_EQ(model_->storePackedDecimal(model_->loadInteger(123456789012345678)),
             (PackedDecimal{0x78, 0x56, 0x34, 0x12, 0x90, 0x78, 0x56, 0x34, 0x12, 0x00}));
-  EXPECT_EQ(model_->storePackedDecimal(model_->loadInteger(-5)), (PackedDecimal{5, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}));
+  EXPECT_EQ(model_->storePackedDecimal(model_->loadInteger(-5)),
+            (PackedDecimal{5, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}));
   EXPECT_EQ(model_->exceptionFlags(), 0);
   EXPECT_EQ(model_->storePackedDecimal(value(5, -1)), (PackedDecimal{2}));
   EXPECT_EQ(model_->exceptionFlags(), Flag::precision);
 
   const PackedDecimal packedIndefinite{0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0xFF};
   // 999999999999999999.5 rounds to 10^18, which has 19 digits.
-  for (const ExtendedReal tooLarge : {value(1999999999999999999, -1), value(1000000000000000000), infinity}) {
+  for (const ExtendedReal tooLarge :
+       {value(1999999999999999999, -1), value(1000000000000000000), infinity}) {
     begin(Field::roundNearest);
     EXPECT_EQ(model_->storePackedDecimal(tooLarge), packedIndefinite);
     EXPECT_EQ(model_->exceptionFlags(), Flag::invalid);
@@ -318,7 +336,8 @@ TEST_P(SoftwareExtendedTest, CompareAndLoads) {
   }
 
   begin(Field::roundNearest);
-  EXPECT_EQ(model_->loadSingle(std::bit_cast<SingleReal>(0x7F800001u)), bits(0x7FFF, 0xC000010000000000));
+  EXPECT_EQ(model_->loadSingle(std::bit_cast<SingleReal>(0x7F800001u)),
+            bits(0x7FFF, 0xC000010000000000));
   EXPECT_EQ(model_->exceptionFlags(), Flag::invalid);
   begin(Field::roundNearest);
   EXPECT_EQ(model_->loadSingle(std::bit_cast<SingleReal>(0x00000001u)), value(1, -149));

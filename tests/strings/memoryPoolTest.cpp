@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "strings/memoryPool.h"
 #include "platform/memoryPlatform.h"
 #include "runtime/programEnd.h"
+#include "strings/memoryPool.h"
 
 namespace daycount {
 namespace {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "strings/stringStore.h"
-#include "strings/stringStoreCheck.h"
 #include "platform/memoryPlatform.h"
 #include "runtime/programEnd.h"
 #include "runtime/runtimeErrors.h"
+#include "strings/stringStore.h"
+#include "strings/stringStoreCheck.h"
 
 namespace daycount::fixtures {
 

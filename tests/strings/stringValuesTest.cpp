@@ -169,15 +169,9 @@ TEST(StringValues, AssignmentsLeaveExactlyTheVariablesStored) {
     std::array<StringHandle, 2> variables{};
     for (const Statement& s : c.statements) {
       switch (s.source) {
-        case Source::constant:
-          f.values.loadConstant(f.constants.at(s.text));
-          break;
-        case Source::variable:
-          f.values.loadVariable(variables[s.from]);
-          break;
-        case Source::typed:
-          f.temporary(s.text);
-          break;
+        case Source::constant: f.values.loadConstant(f.constants.at(s.text)); break;
+        case Source::variable: f.values.loadVariable(variables[s.from]); break;
+        case Source::typed: f.temporary(s.text); break;
       }
       f.values.assignString(variables[s.target]);
       ASSERT_EQ(f.values.stack().top, 0);

@@ -64,9 +64,9 @@ class ScreenHost : public platform::MemoryPlatform {
 
   // A cell of any page of the display (row and column from 1).
   std::uint8_t pageCell(int page, int pageBytes, int row, int column) const {
-    return bufferByte(displaySegment(),
-                      static_cast<std::uint16_t>(page * pageBytes +
-                                                 2 * ((row - 1) * columns() + column - 1)));
+    return bufferByte(
+        displaySegment(),
+        static_cast<std::uint16_t>(page * pageBytes + 2 * ((row - 1) * columns() + column - 1)));
   }
 
   int storeCalls = 0;

@@ -123,7 +123,8 @@ inline ExtendedReal toExtended(ExactValue v, bool negative) {
   if (v.infinity) return {0x8000000000000000, static_cast<std::uint16_t>(sign | 0x7FFF)};
   if (v.significand == 0) return {0, sign};
   if ((v.significand >> 63) == 0) return {v.significand, sign};  // denormal
-  return {v.significand, static_cast<std::uint16_t>(sign | (v.exponent + 63 + extendedExponentBias))};
+  return {v.significand,
+          static_cast<std::uint16_t>(sign | (v.exponent + 63 + extendedExponentBias))};
 }
 
 inline ExactValue fromSingle(SingleReal value) {

@@ -111,7 +111,8 @@ inline ChildProcess startBinary(const std::vector<std::string>& arguments,
                                 ChildDescriptors descriptors,
                                 const std::vector<std::string>& environment = {}) {
   std::string commandLine = quotedArgument(DAYCOUNT_BINARY);
-  for (const std::string& argument : arguments) commandLine.append(" ").append(quotedArgument(argument));
+  for (const std::string& argument : arguments)
+    commandLine.append(" ").append(quotedArgument(argument));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -157,8 +158,9 @@ inline BinaryRun runBinary(const std::vector<std::string>& arguments, const std:
   std::thread writer([&] {
     std::size_t written = 0;
     while (written < input.size()) {
-      const int n = _write(in[1], input.data() + written,
-                           static_cast<unsigned>(std::min<std::size_t>(input.size() - written, 65536)));
+      const int n =
+          _write(in[1], input.data() + written,
+                 static_cast<unsigned>(std::min<std::size_t>(input.size() - written, 65536)));
       if (n <= 0) break;
       written += static_cast<std::size_t>(n);
     }
@@ -190,8 +192,9 @@ inline void ignoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 // Starts the built program; descriptors of the test's own are not inherited
 // when opened close-on-exec. SIGPIPE has its default action in the child, as a
 // shell starts it, whatever the test process does with it.
-inline ChildProcess startBinary(const std::vector<std::string>& arguments, ChildDescriptors descriptors,
-                         const std::vector<std::string>& environment = {}) {
+inline ChildProcess startBinary(const std::vector<std::string>& arguments,
+                                ChildDescriptors descriptors,
+                                const std::vector<std::string>& environment = {}) {
   const pid_t child = fork();
   if (child == 0) {
     const int wanted[3] = {descriptors.input, descriptors.output, descriptors.error};

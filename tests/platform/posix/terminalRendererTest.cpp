@@ -304,16 +304,10 @@ TEST(TerminalRenderer, ReplayedOutputAlwaysMatchesTheGrid) {
         pc.write(row, column, std::string_view(bytes).substr(pick(0, 200), pick(1, 81 - column)));
         break;
       }
-      case 3:
-        pc.fill(pick(1, 25), 1, 80, ' ');
-        break;
+      case 3: pc.fill(pick(1, 25), 1, 80, ' '); break;
       case 4:
-      case 5:
-        pc.scroll();
-        break;
-      case 6:
-        pc.cursorAt(pick(1, 24), pick(1, 80), pick(0, 1) == 1);
-        break;
+      case 5: pc.scroll(); break;
+      case 6: pc.cursorAt(pick(1, 24), pick(1, 80), pick(0, 1) == 1); break;
       case 7:
         if (pick(0, 9) == 0) pc.resize({pick(30, 120), pick(10, 40)});
         break;
@@ -324,8 +318,7 @@ TEST(TerminalRenderer, ReplayedOutputAlwaysMatchesTheGrid) {
           pc.resize({80, 25});
         }
         break;
-      default:
-        break;
+      default: break;
     }
     if (pick(0, 2) == 0) {
       pc.update();
