@@ -415,5 +415,6 @@ try {
   await browser.close();
   copy.remove();
 }
-console.log(failed === 0 ? `all ${cases.length} cases passed` : `${failed} of ${cases.length} cases failed`);
+// The closing line in the plain form that test reports share: "N passed, N failed".
+console.log(`${cases.length - failed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
