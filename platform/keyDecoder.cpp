@@ -20,23 +20,23 @@ struct NamedSequence {
   std::string_view body;
   std::uint8_t scan;
 };
+// clang-format off
 constexpr NamedSequence namedSequences[] = {
-    {"[A", 0x48},   {"OA", 0x48},                                    // Up
-    {"[B", 0x50},   {"OB", 0x50},                                    // Down
-    {"[C", 0x4D},   {"OC", 0x4D},                                    // Right
-    {"[D", 0x4B},   {"OD", 0x4B},                                    // Left
-    {"[H", 0x47},   {"OH", 0x47},   {"[1~", 0x47},  {"[7~", 0x47},   // Home
-    {"[F", 0x4F},   {"OF", 0x4F},   {"[4~", 0x4F},  {"[8~", 0x4F},   // End
-    {"[2~", 0x52},                                                   // Insert
-    {"[3~", 0x53},                                                   // Delete
-    {"[5~", 0x49},                                                   // Page Up
-    {"[6~", 0x51},                                                   // Page Down
-    {"OP", 0x3B},   {"OQ", 0x3C},   {"OR", 0x3D},   {"OS", 0x3E},    // F1 to F4
-    {"[11~", 0x3B}, {"[12~", 0x3C}, {"[13~", 0x3D}, {"[14~", 0x3E},  // F1 to F4
-    {"[15~", 0x3F}, {"[17~", 0x40}, {"[18~", 0x41}, {"[19~", 0x42},  // F5 to F8
-    {"[20~", 0x43}, {"[21~", 0x44},                                  // F9, F10
-    {"[23~", 0x85}, {"[24~", 0x86},                                  // F11, F12
+    {"[A", scanCode::up},      {"OA", scanCode::up},
+    {"[B", scanCode::down},    {"OB", scanCode::down},
+    {"[C", scanCode::right},   {"OC", scanCode::right},
+    {"[D", scanCode::left},    {"OD", scanCode::left},
+    {"[H", scanCode::home},    {"OH", scanCode::home}, {"[1~", scanCode::home}, {"[7~", scanCode::home},
+    {"[F", scanCode::end},     {"OF", scanCode::end},  {"[4~", scanCode::end},  {"[8~", scanCode::end},
+    {"[2~", scanCode::insert}, {"[3~", scanCode::del},
+    {"[5~", scanCode::pageUp}, {"[6~", scanCode::pageDown},
+    {"OP", scanCode::f1},      {"OQ", scanCode::f2},   {"OR", scanCode::f3},    {"OS", scanCode::f4},
+    {"[11~", scanCode::f1},    {"[12~", scanCode::f2}, {"[13~", scanCode::f3},  {"[14~", scanCode::f4},
+    {"[15~", scanCode::f5},    {"[17~", scanCode::f6}, {"[18~", scanCode::f7},  {"[19~", scanCode::f8},
+    {"[20~", scanCode::f9},    {"[21~", scanCode::f10},
+    {"[23~", scanCode::f11},   {"[24~", scanCode::f12},
 };
+// clang-format on
 
 constexpr bool isParameterByte(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
 constexpr bool isFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }

@@ -14,11 +14,14 @@ struct NamedKey {
   std::uint8_t scan;
 };
 constexpr NamedKey namedKeys[] = {
-    {VK_LEFT, 0x4B}, {VK_RIGHT, 0x4D},  {VK_UP, 0x48},     {VK_DOWN, 0x50},  {VK_HOME, 0x47},
-    {VK_END, 0x4F},  {VK_INSERT, 0x52}, {VK_DELETE, 0x53}, {VK_PRIOR, 0x49}, {VK_NEXT, 0x51},
-    {VK_F1, 0x3B},   {VK_F2, 0x3C},     {VK_F3, 0x3D},     {VK_F4, 0x3E},    {VK_F5, 0x3F},
-    {VK_F6, 0x40},   {VK_F7, 0x41},     {VK_F8, 0x42},     {VK_F9, 0x43},    {VK_F10, 0x44},
-    {VK_F11, 0x85},  {VK_F12, 0x86},
+    {VK_LEFT, scanCode::left},     {VK_RIGHT, scanCode::right}, {VK_UP, scanCode::up},
+    {VK_DOWN, scanCode::down},     {VK_HOME, scanCode::home},   {VK_END, scanCode::end},
+    {VK_INSERT, scanCode::insert}, {VK_DELETE, scanCode::del},  {VK_PRIOR, scanCode::pageUp},
+    {VK_NEXT, scanCode::pageDown}, {VK_F1, scanCode::f1},       {VK_F2, scanCode::f2},
+    {VK_F3, scanCode::f3},         {VK_F4, scanCode::f4},       {VK_F5, scanCode::f5},
+    {VK_F6, scanCode::f6},         {VK_F7, scanCode::f7},       {VK_F8, scanCode::f8},
+    {VK_F9, scanCode::f9},         {VK_F10, scanCode::f10},     {VK_F11, scanCode::f11},
+    {VK_F12, scanCode::f12},
 };
 
 constexpr std::uint16_t modifierKeys[] = {
