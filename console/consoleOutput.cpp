@@ -66,6 +66,19 @@ std::uint8_t shownColumn(const ConsoleState& state) {
                                    1);
 }
 
+// The BIOS told the cursor place (zero-based): by the call while the cursor is
+// shown, else straight into the page's cursor word, in one write as the PC
+// stores a word: column, then row.
+void tellBios(platform::Platform& host, std::uint8_t page, bool visible, std::uint8_t row,
+              std::uint8_t column) {
+  if (visible) {
+    host.setCursorPosition(page, row, column);
+    return;
+  }
+  host.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
+                     static_cast<std::uint16_t>(row << 8 | column));
+}
+
 std::uint16_t adjustStartShape(std::uint16_t shape, std::uint8_t mode) {
   const std::uint16_t hidden = shape & cursorInvisibleBit;
   std::uint16_t rest = shape & ~cursorInvisibleBit;
@@ -120,6 +133,36 @@ void ConsoleOutput::loadModeParameters() {
 void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
   const std::uint16_t n = length & lengthMask;
   if (n == 0) return;
+  // Most runs start inside a row and end before its last cell: one store, and
+  // the cursor stays on the row.
+  const std::uint8_t column = state_.cursorColumn;
+  if (column != 0 && n <= state_.width - column) {
+    writeWithinRow(bytes, n);
+  } else {
+    writeAcrossRows(bytes, n);
+  }
+}
+
+void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
+  // Everything the run needs is read before the first host call, since the
+  // compiler must assume such a call changes the state, and the new cursor is
+  // in the state before the store.
+  platform::Platform& host = host_;
+  const std::uint16_t shape = state_.cursorShape;
+  const bool visible = (shape & cursorInvisibleBit) == 0;
+  const std::uint8_t page = state_.page;
+  const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
+  const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);
+  const std::uint16_t at = state_.cellAddress;
+  state_.cursorColumn = end;
+  state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
+  if (visible) host.setCursorShape(cursorInvisibleBit);
+  storeRun(host, state_, at, bytes, n);
+  tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
+  if (visible) host.setCursorShape(shape);
+}
+
+void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) {
   const bool wasVisible = hideForOperation(host_, state_);
   std::uint16_t written = 0;
   while (written < n) {
@@ -189,14 +232,8 @@ void ConsoleOutput::setCursor(std::uint8_t row, std::uint8_t column) {
 }
 
 void ConsoleOutput::tellCursorPosition() {
-  const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
-  if (cursorVisible(state_)) {
-    host_.setCursorPosition(state_.page, biosRow, shownColumn(state_));
-    return;
-  }
-  // The cursor word in one write, as the PC stores a word: column, then row.
-  host_.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * state_.page),
-                      static_cast<std::uint16_t>(biosRow << 8 | shownColumn(state_)));
+  tellBios(host_, state_.page, cursorVisible(state_),
+           static_cast<std::uint8_t>(state_.cursorRow - 1), shownColumn(state_));
 }
 
 bool ConsoleOutput::showCursor() {
