@@ -28,12 +28,8 @@ void setVideoEnable(platform::Platform& host, bool on) {
 
 }  // namespace
 
-void storeRun(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
-              const std::uint8_t* characters, std::uint16_t count) {
-  if (!synchronised(state)) {
-    host.storeCells(state.videoSegment, offset, characters, count, state.attribute);
-    return;
-  }
+void storeRunSynchronised(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
+                          const std::uint8_t* characters, std::uint16_t count) {
   for (std::uint16_t i = 0; i < count; ++i) {
     waitForRetrace(host, state.statusPort);
     host.storeCells(state.videoSegment, static_cast<std::uint16_t>(offset + 2 * i), characters + i,

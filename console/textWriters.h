@@ -19,9 +19,20 @@
 
 namespace daycount {
 
+// storeRun for the retrace-synchronised writer: the cells one at a time.
+void storeRunSynchronised(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
+                          const std::uint8_t* characters, std::uint16_t count);
+
 // `count` characters in the console's attribute, from `offset` of its buffer.
-void storeRun(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
-              const std::uint8_t* characters, std::uint16_t count);
+// Inline, so that the plain writer's single store is made from the run itself.
+inline void storeRun(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
+                     const std::uint8_t* characters, std::uint16_t count) {
+  if (state.writer == WriterKind::retraceSynchronised) {
+    storeRunSynchronised(host, state, offset, characters, count);
+    return;
+  }
+  host.storeCells(state.videoSegment, offset, characters, count, state.attribute);
+}
 
 // `count` blanks in the console's attribute, from `offset`.
 void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
