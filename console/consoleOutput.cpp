@@ -203,10 +203,13 @@ void ConsoleOutput::endLine() {
   if (state_.cursorColumn == 0) scrollWindow();
   if (state_.cursorRow + 1 >= state_.height) {
     scrollWindow();  // a line end is never left pending
+    // The scroll told the BIOS the new place; the hidden cursor's word would
+    // only get the same bytes again, the shown cursor's call is made again.
+    if (wasVisible) tellCursorPosition();
   } else {
     placeCursor(state_, static_cast<std::uint8_t>(state_.cursorRow + 1), 1);
+    tellCursorPosition();
   }
-  tellCursorPosition();
   showAfterOperation(host_, state_, wasVisible);
 }
 
