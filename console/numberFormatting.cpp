@@ -103,7 +103,9 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
     }
     const PackedDecimal packed = unit.storePackedDecimal(y);
     std::array<std::uint8_t, packedDigits> digit{};  // D1 (most significant) to D18
-    for (int pair = 0; pair < packedDigits / 2; ++pair) {
+    // Only the digits shown and the one that rounds them are ever read.
+    const int pairsRead = std::min(digitCount / 2 + 1, packedDigits / 2);
+    for (int pair = 0; pair < pairsRead; ++pair) {
       const std::uint8_t byte = packed[packedDigits / 2 - 1 - pair];
       digit[2 * pair] = byte >> 4;
       digit[2 * pair + 1] = byte & 0x0F;
