@@ -43,6 +43,15 @@ void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
   }
 }
 
+// Characters with their attribute into cells that lie together.
+void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::uint16_t count,
+                   std::uint8_t attribute) {
+  for (std::uint16_t i = 0; i < count; ++i) {
+    cells[2 * i] = characters[i];
+    cells[2 * i + 1] = attribute;
+  }
+}
+
 }  // namespace
 
 PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> environment)
@@ -162,15 +171,25 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
   return *cellByte(segment, offset % textBufferBytes);
 }
 
+// The console's stores all lie inside the display page: their cells are the
+// strip's, found at once, and everything else is placed out of line.
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
   videoMemoryWritten_ = true;
+  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
+  if (!shown || offset + 2u * count > pageBytes()) {
+    storeCellsOffPage(segment, offset, characters, count, attribute);
+    return;
+  }
+  storeTogether(strip_.data() + stripStart_ + offset, characters, count, attribute);
+}
+
+void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
+                                  const std::uint8_t* characters, std::uint16_t count,
+                                  std::uint8_t attribute) {
   if (std::uint8_t* cells = run(segment, offset, count)) {
-    for (std::uint16_t i = 0; i < count; ++i) {
-      cells[2 * i] = characters[i];
-      cells[2 * i + 1] = attribute;
-    }
+    storeTogether(cells, characters, count, attribute);
     return;
   }
   for (std::uint16_t i = 0; i < count; ++i) {

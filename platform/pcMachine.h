@@ -141,6 +141,10 @@ class PcMachine : public Platform {
   std::uint8_t* cellByte(std::uint16_t segment, std::size_t offset);
   // The cells [offset, offset + 2 x count) when they lie together, else nullptr.
   std::uint8_t* run(std::uint16_t segment, std::size_t offset, std::size_t count);
+  // storeCells for the cells that do not lie inside the display page.
+  void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
+                         const std::uint8_t* characters, std::uint16_t count,
+                         std::uint8_t attribute);
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
