@@ -52,6 +52,16 @@ void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::uin
   }
 }
 
+// A blank or other character with its attribute into cells that lie together:
+// the cell as one word, stored count times.
+void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
+                  std::uint8_t attribute) {
+  const std::uint8_t pair[2] = {character, attribute};
+  std::uint16_t cell = 0;
+  std::memcpy(&cell, pair, 2);
+  for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, &cell, 2);
+}
+
 }  // namespace
 
 PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> environment)
@@ -171,14 +181,19 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
   return *cellByte(segment, offset % textBufferBytes);
 }
 
-// The console's stores all lie inside the display page: their cells are the
-// strip's, found at once, and everything else is placed out of line.
+// Whether cells [offset, offset + 2 x count) of `segment` lie inside the display
+// page, as the console's stores all do: they are then the strip's, found at once.
+bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
+  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
+  return shown && offset + 2u * count <= pageBytes();
+}
+
+// Inside the display page at once; anywhere else placed out of line.
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
   videoMemoryWritten_ = true;
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  if (!shown || offset + 2u * count > pageBytes()) {
+  if (!insidePage(segment, offset, count)) {
     storeCellsOffPage(segment, offset, characters, count, attribute);
     return;
   }
@@ -199,15 +214,21 @@ void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
   }
 }
 
+// As storeCells: inside the display page at once, anywhere else out of line.
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
+  if (!insidePage(segment, offset, count)) {
+    fillCellsOffPage(segment, offset, count, character, attribute);
+    return;
+  }
+  fillTogether(strip_.data() + stripStart_ + offset, count, character, attribute);
+}
+
+void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                                 std::uint8_t character, std::uint8_t attribute) {
   if (std::uint8_t* cells = run(segment, offset, count)) {
-    // The cell as one word, stored count times.
-    const std::uint8_t pair[2] = {character, attribute};
-    std::uint16_t cell = 0;
-    std::memcpy(&cell, pair, 2);
-    for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, &cell, 2);
+    fillTogether(cells, count, character, attribute);
     return;
   }
   for (std::uint16_t i = 0; i < count; ++i) {

@@ -141,10 +141,15 @@ class PcMachine : public Platform {
   std::uint8_t* cellByte(std::uint16_t segment, std::size_t offset);
   // The cells [offset, offset + 2 x count) when they lie together, else nullptr.
   std::uint8_t* run(std::uint16_t segment, std::size_t offset, std::size_t count);
+  // Whether the cells lie inside the display page (and so together in the strip).
+  bool insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const;
   // storeCells for the cells that do not lie inside the display page.
   void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
                          const std::uint8_t* characters, std::uint16_t count,
                          std::uint8_t attribute);
+  // fillCells for the cells that do not lie inside the display page.
+  void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                        std::uint8_t character, std::uint8_t attribute);
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
