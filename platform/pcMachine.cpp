@@ -52,14 +52,33 @@ void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::uin
   }
 }
 
+// A row of 80 or 160 bytes filled from a 16-byte piece of eight cells, the
+// length a constant of each case as in copyRowOf.
+template <std::size_t bytes>
+void fillRowOf(std::uint8_t* to, const std::uint8_t* piece) {
+  static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
+  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, piece, 16);
+}
+
 // A blank or other character with its attribute into cells that lie together:
-// the cell as one word, stored count times.
+// a whole row (the scroll's new blank row) in 16-byte pieces, any other count
+// as the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  const std::uint8_t pair[2] = {character, attribute};
-  std::uint16_t cell = 0;
-  std::memcpy(&cell, pair, 2);
-  for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, &cell, 2);
+  std::array<std::uint8_t, 16> piece{};
+  for (std::size_t at = 0; at < piece.size(); at += 2) {
+    piece[at] = character;
+    piece[at + 1] = attribute;
+  }
+  if (count == columnsOfMode(3)) {
+    fillRowOf<2 * columnsOfMode(3)>(cells, piece.data());
+    return;
+  }
+  if (count == columnsOfMode(0)) {
+    fillRowOf<2 * columnsOfMode(0)>(cells, piece.data());
+    return;
+  }
+  for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, piece.data(), 2);
 }
 
 }  // namespace
