@@ -143,13 +143,14 @@ class PcMachine : public Platform {
   std::uint8_t* run(std::uint16_t segment, std::size_t offset, std::size_t count);
   // Whether the cells lie inside the display page (and so together in the strip).
   bool insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const;
-  // storeCells for the cells that do not lie inside the display page.
-  void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
-                         const std::uint8_t* characters, std::uint16_t count,
-                         std::uint8_t attribute);
-  // fillCells for the cells that do not lie inside the display page.
-  void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
-                        std::uint8_t character, std::uint8_t attribute);
+  // storeCells and fillCells for the cells that do not lie inside the display
+  // page, out of line so that the usual store and fill stay small.
+  [[gnu::noinline]] void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
+                                           const std::uint8_t* characters, std::uint16_t count,
+                                           std::uint8_t attribute);
+  [[gnu::noinline]] void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset,
+                                          std::uint16_t count, std::uint8_t character,
+                                          std::uint8_t attribute);
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
