@@ -122,19 +122,34 @@ std::optional<SingleReal> exactSingle(ExtendedReal x) {
   return std::bit_cast<SingleReal>(sign | static_cast<std::uint32_t>(e + 127) << 23 | fraction);
 }
 
+// Eight decimal digits (below 10^8) as four packed pairs, the lowest pair in
+// the lowest byte. The digits are split side by side in lanes of one word
+// (two of 32 bits, then four of 16), each division by 100 or 10 a multiply
+// by its reciprocal that is exact for the lane's range, so no digit costs a
+// division of its own.
+std::uint32_t packedPairs(std::uint32_t below1e8) {
+  std::uint64_t lanes = std::uint64_t{below1e8 / 10000} << 32 | below1e8 % 10000;
+  // Lanes below 10^4: x / 100 == x * 5243 >> 19, and the product stays below 2^26.
+  const std::uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007F;
+  lanes = (lanes - hundreds * 100) | hundreds << 16;
+  // Lanes below 100: x / 10 == x * 103 >> 10, and the product stays below 2^14.
+  const std::uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000F;
+  lanes += tens * 6;  // x + 6 (x / 10) is the pair's byte, tens high and ones low
+  lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
+  return static_cast<std::uint32_t>(lanes | lanes >> 16);
+}
+
 // An integer below 10^18 as the packed decimal store gives it: two digits a
 // byte, least significant first, the sign in bit 7 of byte 9; put together
 // as bytes 0 to 7 and bytes 8 and 9.
 PackedDecimal packedOfInteger(std::uint64_t digits, bool negative) {
-  const auto pairOf = [](std::uint64_t below100) {
-    return static_cast<std::uint8_t>(below100 % 10 | (below100 / 10) << 4);
-  };
-  std::uint64_t low = 0;  // bytes 0 to 7, byte i in bits 8i to 8i + 7
-  for (int index = 0; index < 8; ++index) {
-    low |= std::uint64_t{pairOf(digits % 100)} << (8 * index);
-    digits /= 100;
-  }
-  const auto high = static_cast<std::uint16_t>(pairOf(digits) | (negative ? 0x8000 : 0));
+  constexpr std::uint64_t eightDigits = 100000000;
+  const std::uint64_t upper = digits / eightDigits;  // below 10^10
+  const std::uint64_t low =
+      std::uint64_t{packedPairs(static_cast<std::uint32_t>(upper % eightDigits))} << 32 |
+      packedPairs(static_cast<std::uint32_t>(digits % eightDigits));
+  const auto top = static_cast<std::uint16_t>(upper / eightDigits);  // below 100
+  const auto high = static_cast<std::uint16_t>((top + 6 * (top / 10)) | (negative ? 0x8000 : 0));
   PackedDecimal result;
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(result.data(), &low, 8);
