@@ -180,9 +180,11 @@ ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
     noteFaults(InstructionKind::loadStore, true);
     return a;
   }
-  model_.setControlWord(work_.controlWords.floorWord);
-  const ExtendedReal result = roundToInteger(a);
-  model_.setControlWord(work_.controlWords.defaultWord);
+  // The fault masks of the two words are the same, so the flags may be read
+  // once the default word is back.
+  const ExtendedReal result =
+      model_.roundToIntegerUnder(a, work_.controlWords.floorWord, work_.controlWords.defaultWord);
+  noteFaults(InstructionKind::loadStore, ordinary(a));
   return result;
 }
 
