@@ -85,7 +85,7 @@ inline ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
 // The zero or normal binary32 value that holds x exactly, if there is one:
 // its exponent within the binary32 normal range, no significand bit below
 // the 24 that binary32 keeps.
-inline std::optional<SingleReal> exactSingle(ExtendedReal x) {
+[[gnu::always_inline]] inline std::optional<SingleReal> exactSingle(ExtendedReal x) {
   const std::uint32_t sign = x.negative() ? 0x80000000u : 0u;
   if (isZero(x)) return std::bit_cast<SingleReal>(sign);
   const int e = x.biasedExponent() - bias;
