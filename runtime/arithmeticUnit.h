@@ -112,14 +112,15 @@ class ArithmeticUnit {
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::load(SingleReal variable) {
   const auto bits = std::bit_cast<std::uint32_t>(variable);
   const std::uint32_t field = bits >> 23 & 0xFF;
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  const auto sign = static_cast<std::uint16_t>(bits >> 31 << 15);
+  const auto sign = static_cast<std::uint16_t>(bits >> 16 & extendedSignBit);
   ExtendedReal result;
-  if (field == 0 && fraction == 0) {
-    result = {0, sign};
-  } else if (field != 0 && field != 0xFF) {
-    result = {extendedIntegerBit | std::uint64_t{fraction} << 40,
+  if (field - 1 < 0xFE) {
+    // A normal number, its most common kind first. The shift leaves the
+    // field's lowest bit where the integer bit goes, which is set anyway.
+    result = {extendedIntegerBit | std::uint64_t{bits} << 40,
               static_cast<std::uint16_t>(sign | (field - 127 + extendedExponentBias))};
+  } else if ((bits << 1) == 0) {
+    result = {0, sign};
   } else {
     return loadOnModel(variable);  // denormals, infinities and NaNs raise what they raise
   }
