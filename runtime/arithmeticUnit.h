@@ -93,6 +93,9 @@ class ArithmeticUnit {
   }
   void readFaults(InstructionKind kind);
 
+  // add and subtract: one shortcut for both.
+  ExtendedReal addOrSubtract(ExtendedReal a, ExtendedReal b, bool subtracting);
+
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
   ExtendedReal loadOnModel(SingleReal variable);
@@ -133,27 +136,31 @@ class ArithmeticUnit {
   return ordinaryValues::extendedOfInteger(value);
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::add(ExtendedReal a, ExtendedReal b) {
+// A sum or difference of small integers is exact; a zero one is left to the
+// model, as its sign depends on the rounding.
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::addOrSubtract(ExtendedReal a,
+                                                                         ExtendedReal b,
+                                                                         bool subtracting) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (smallInteger(a, x) && smallInteger(b, y) && x + y != 0) {
-    noteFaults(InstructionKind::arithmetic, true);
-    return extendedOfInteger(x + y);
+  if (smallInteger(a, x) && smallInteger(b, y)) {
+    const std::int64_t exact = subtracting ? x - y : x + y;
+    if (exact != 0) {
+      noteFaults(InstructionKind::arithmetic, true);
+      return extendedOfInteger(exact);
+    }
   }
-  return addOnModel(a, b);
+  return subtracting ? subtractOnModel(a, b) : addOnModel(a, b);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::add(ExtendedReal a, ExtendedReal b) {
+  return addOrSubtract(a, b, false);
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::subtract(ExtendedReal a,
                                                                     ExtendedReal b) {
-  using namespace ordinaryValues;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (smallInteger(a, x) && smallInteger(b, y) && x - y != 0) {
-    noteFaults(InstructionKind::arithmetic, true);
-    return extendedOfInteger(x - y);
-  }
-  return subtractOnModel(a, b);
+  return addOrSubtract(a, b, true);
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::multiply(ExtendedReal a,
