@@ -37,16 +37,17 @@ namespace {
 
 // The expression helpers of one statement: a variable read or a constant
 // loaded into the working format, and the rounding store that ends it.
+// Always inline, like the operators between them.
 class Statement {
  public:
   explicit Statement(ProgramServices& services) : services_(services) {}
-  Real read(SingleReal variable) const {
+  [[gnu::always_inline]] Real read(SingleReal variable) const {
     return Real(services_, services_.arithmetic().load(variable));
   }
-  Real constant(std::int64_t value) const {
+  [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value));
   }
-  void store(SingleReal& variable, Real value, Site site) const {
+  [[gnu::always_inline]] void store(SingleReal& variable, Real value, Site site) const {
     variable = services_.arithmetic().store(value.value());
     services_.checkArithmetic(site);
   }

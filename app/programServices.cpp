@@ -20,11 +20,6 @@ void ProgramServices::clearScreen() {
   call(FacilitySlot::clearScreen, registers);
 }
 
-void ProgramServices::endLine() {
-  ServiceRegisters registers;
-  call(FacilitySlot::endLine, registers);
-}
-
 void ProgramServices::writeText(Site site) {
   ServiceRegisters registers;
   callAt(site, FacilitySlot::writeText, registers);
@@ -53,12 +48,6 @@ ExtendedReal ProgramServices::nextNumberItem() {
   return registers.top;
 }
 
-void ProgramServices::loadConstant(Site site, std::uint16_t position) {
-  ServiceRegisters registers;
-  registers.word = position;
-  callAt(site, FacilitySlot::loadConstant, registers);
-}
-
 void ProgramServices::loadVariable(StringHandle handle) {
   ServiceRegisters registers;
   registers.word = handle;
@@ -77,24 +66,12 @@ StringOrder ProgramServices::compareStrings(Site site) {
   return static_cast<StringOrder>(registers.order);
 }
 
-void ProgramServices::checkArithmetic(Site site) {
-  ServiceRegisters registers;
-  callAt(site, FacilitySlot::checkArithmetic, registers);
-}
-
 RealOrder ProgramServices::compareReals(ExtendedReal top, SingleReal variable) {
   ServiceRegisters registers;
   registers.top = top;
   registers.real = variable;
   call(FacilitySlot::compareReals, registers);
   return static_cast<RealOrder>(registers.order);
-}
-
-ExtendedReal ProgramServices::intFloor(ExtendedReal value) {
-  ServiceRegisters registers;
-  registers.top = value;
-  call(FacilitySlot::intFloor, registers);
-  return registers.top;
 }
 
 }  // namespace daycount

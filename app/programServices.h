@@ -54,19 +54,58 @@ class ProgramServices {
   ArithmeticUnit& unit_;
 };
 
+// The calls the calendar and the dialogue make most often are inline: each
+// is a few stores and the table's one indirect call.
+[[gnu::always_inline]] inline void ProgramServices::endLine() {
+  ServiceRegisters registers;
+  call(FacilitySlot::endLine, registers);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::loadConstant(Site site,
+                                                                 std::uint16_t position) {
+  ServiceRegisters registers;
+  registers.word = position;
+  callAt(site, FacilitySlot::loadConstant, registers);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::checkArithmetic(Site site) {
+  ServiceRegisters registers;
+  callAt(site, FacilitySlot::checkArithmetic, registers);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ProgramServices::intFloor(ExtendedReal value) {
+  ServiceRegisters registers;
+  registers.top = value;
+  call(FacilitySlot::intFloor, registers);
+  return registers.top;
+}
+
 // A working value of an expression: the operators run on the arithmetic unit,
 // each rounding to the 64-bit significand, in the order C++ groups them.
+// The operators are always inline: a statement's expression is then one run
+// of straight-line code with its values in registers, where a call would
+// pass each Real through memory.
 class Real {
  public:
   Real(ProgramServices& services, ExtendedReal value) : services_(&services), value_(value) {}
 
   ExtendedReal value() const { return value_; }
 
-  friend Real operator+(Real a, Real b) { return a.with(a.unit().add(a.value_, b.value_)); }
-  friend Real operator-(Real a, Real b) { return a.with(a.unit().subtract(a.value_, b.value_)); }
-  friend Real operator*(Real a, Real b) { return a.with(a.unit().multiply(a.value_, b.value_)); }
-  friend Real operator/(Real a, Real b) { return a.with(a.unit().divide(a.value_, b.value_)); }
-  friend Real floor(Real a) { return a.with(a.services_->intFloor(a.value_)); }
+  [[gnu::always_inline]] friend Real operator+(Real a, Real b) {
+    return a.with(a.unit().add(a.value_, b.value_));
+  }
+  [[gnu::always_inline]] friend Real operator-(Real a, Real b) {
+    return a.with(a.unit().subtract(a.value_, b.value_));
+  }
+  [[gnu::always_inline]] friend Real operator*(Real a, Real b) {
+    return a.with(a.unit().multiply(a.value_, b.value_));
+  }
+  [[gnu::always_inline]] friend Real operator/(Real a, Real b) {
+    return a.with(a.unit().divide(a.value_, b.value_));
+  }
+  [[gnu::always_inline]] friend Real floor(Real a) {
+    return a.with(a.services_->intFloor(a.value_));
+  }
 
  private:
   Real with(ExtendedReal value) const { return Real(*services_, value); }

@@ -21,10 +21,15 @@
 // 10^18, and the sum, difference, product or quotient of integers below 2^62
 // when it is an exact integer (a zero only where its sign is the same in
 // every rounding mode). Either way every value and every flag is the one the
-// model gives.
+// model gives. Those shortcuts are inline (and the model's cases out of
+// line), so that an expression's integers stay in registers from one
+// operation to the next.
 #pragma once
 
+#include <bit>
+
 #include "runtime/extendedReal.h"
+#include "runtime/ordinaryValues.h"
 #include "runtime/workArea.h"
 
 namespace daycount {
@@ -88,10 +93,114 @@ class ArithmeticUnit {
   }
   void readFaults(InstructionKind kind);
 
+  // add and subtract: one shortcut for both.
+  ExtendedReal addOrSubtract(ExtendedReal a, ExtendedReal b, bool subtracting);
+
+  // The cases of the operations that need the model, out of line: the
+  // common cases above are inline in the expressions that use them.
+  ExtendedReal loadOnModel(SingleReal variable);
+  ExtendedReal addOnModel(ExtendedReal a, ExtendedReal b);
+  ExtendedReal subtractOnModel(ExtendedReal a, ExtendedReal b);
+  ExtendedReal multiplyOnModel(ExtendedReal a, ExtendedReal b);
+  ExtendedReal divideOnModel(ExtendedReal a, ExtendedReal b);
+  ExtendedReal roundOnModel(ExtendedReal a, bool isOrdinary);
+  SingleReal storeOnModel(ExtendedReal a);
+
   ExtendedModel& model_;
   WorkArea& work_;
   RuntimeErrors& errors_;
   bool faultFlagsClear_ = false;
 };
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::load(SingleReal variable) {
+  const auto bits = std::bit_cast<std::uint32_t>(variable);
+  const std::uint32_t field = bits >> 23 & 0xFF;
+  const auto sign = static_cast<std::uint16_t>(bits >> 16 & extendedSignBit);
+  ExtendedReal result;
+  if (field - 1 < 0xFE) {
+    // A normal number, its most common kind first. The shift leaves the
+    // field's lowest bit where the integer bit goes, which is set anyway.
+    result = {extendedIntegerBit | std::uint64_t{bits} << 40,
+              static_cast<std::uint16_t>(sign | (field - 127 + extendedExponentBias))};
+  } else if ((bits << 1) == 0) {
+    result = {0, sign};
+  } else {
+    return loadOnModel(variable);  // denormals, infinities and NaNs raise what they raise
+  }
+  noteFaults(InstructionKind::loadStore, true);
+  return result;
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value) {
+  noteFaults(InstructionKind::loadStore, true);
+  return ordinaryValues::extendedOfInteger(value);
+}
+
+// A sum or difference of small integers is exact; a zero one is left to the
+// model, as its sign depends on the rounding.
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::addOrSubtract(ExtendedReal a,
+                                                                         ExtendedReal b,
+                                                                         bool subtracting) {
+  using namespace ordinaryValues;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (smallInteger(a, x) && smallInteger(b, y)) {
+    const std::int64_t exact = subtracting ? x - y : x + y;
+    if (exact != 0) {
+      noteFaults(InstructionKind::arithmetic, true);
+      return extendedOfInteger(exact);
+    }
+  }
+  return subtracting ? subtractOnModel(a, b) : addOnModel(a, b);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::add(ExtendedReal a, ExtendedReal b) {
+  return addOrSubtract(a, b, false);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::subtract(ExtendedReal a,
+                                                                    ExtendedReal b) {
+  return addOrSubtract(a, b, true);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::multiply(ExtendedReal a,
+                                                                    ExtendedReal b) {
+  using namespace ordinaryValues;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t product = 0;
+  if (smallInteger(a, x) && smallInteger(b, y) && !__builtin_mul_overflow(x, y, &product)) {
+    noteFaults(InstructionKind::arithmetic, true);
+    return product == 0 ? signedZeroOf(a, b) : extendedOfInteger(product);
+  }
+  return multiplyOnModel(a, b);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::divide(ExtendedReal a, ExtendedReal b) {
+  using namespace ordinaryValues;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  if (smallInteger(a, x) && smallInteger(b, y) && y != 0 && x % y == 0) {
+    noteFaults(InstructionKind::division, true);
+    return x == 0 ? signedZeroOf(a, b) : extendedOfInteger(x / y);
+  }
+  return divideOnModel(a, b);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
+  using namespace ordinaryValues;
+  const bool isOrdinary = ordinary(a);
+  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary);
+  noteFaults(InstructionKind::loadStore, true);
+  return a;
+}
+
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a) {
+  if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
+    noteFaults(InstructionKind::loadStore, true);
+    return *exact;
+  }
+  return storeOnModel(a);
+}
 
 }  // namespace daycount

@@ -124,6 +124,15 @@ class ExtendedModel {
   }
   // Round to an integer under the control word's rounding (frndint).
   virtual ExtendedReal roundToInteger(ExtendedReal a) = 0;
+  // The same under `word`, with `after` in force once it is done: a floor
+  // between two control word loads, which a model may do in one step.
+  virtual ExtendedReal roundToIntegerUnder(ExtendedReal a, std::uint16_t word,
+                                           std::uint16_t after) {
+    setControlWord(word);
+    const ExtendedReal result = roundToInteger(a);
+    setControlWord(after);
+    return result;
+  }
   // Comparison (fcom): a NaN operand raises invalid and gives unordered.
   virtual RealOrder compare(ExtendedReal a, ExtendedReal b) = 0;
 

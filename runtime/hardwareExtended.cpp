@@ -104,6 +104,19 @@ class HardwareExtended final : public ExtendedModel {
     return fromHost(result);
   }
 
+  ExtendedReal roundToIntegerUnder(ExtendedReal a, std::uint16_t word,
+                                   std::uint16_t after) override {
+    const std::uint16_t during = hardwareWord(word);
+    const std::uint16_t then = hardwareWord(after);
+    long double result;
+    asm volatile("fldcw %2\n\tfldt %1\n\tfrndint\n\tfstpt %0\n\tfldcw %3"
+                 : "=m"(result)
+                 : "m"(a), "m"(during), "m"(then));
+    word_ = after;
+    loadedControlWord = after;
+    return fromHost(result);
+  }
+
   RealOrder compare(ExtendedReal a, ExtendedReal b) override {
     std::uint16_t status = 0;
     // fcompp compares st(0) = a with st(1) = b; C0 bit 8, C2 bit 10, C3 bit 14.
@@ -129,13 +142,15 @@ class HardwareExtended final : public ExtendedModel {
   }
 
  private:
+  // Faults are found by reading the flags, never by a trap: the hardware
+  // runs with all six exceptions masked whatever the model's word says.
+  static std::uint16_t hardwareWord(std::uint16_t word) { return word | ArithmeticFlag::all; }
+
   void loadControlWord(std::uint16_t word) {
     word_ = word;
     loadedControlWord = word;
-    // Faults are found by reading the flags, never by a trap: the hardware
-    // runs with all six exceptions masked whatever the model's word says.
-    std::uint16_t hardwareWord = word | ArithmeticFlag::all;
-    asm volatile("fldcw %0" : : "m"(hardwareWord));
+    const std::uint16_t loaded = hardwareWord(word);
+    asm volatile("fldcw %0" : : "m"(loaded));
   }
 
   std::uint16_t word_ = initialControlWord;
