@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace daycount::platform {
 
 namespace {
@@ -42,6 +46,60 @@ void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
     copyRowOf<80>(to, from);
   }
 }
+
+// The blank cells' characters are those with no bit set but bit 5: a group of
+// cells is blank exactly when its characters with bit 5 cleared are all zero.
+static_assert(
+    [] {
+      for (int b = 0; b < 256; ++b) {
+        if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
+      }
+      return true;
+    }(),
+    "the blank cells are the characters with no bit but bit 5");
+
+// The cells of a row of `columns` up to its last one that is not blank. Most
+// rows end well before the last column, so the scan starts from the end, a
+// group of cells at a time.
+#if defined(__SSE2__)
+// Sixteen cells a time: their characters, bit 5 cleared, packed into one
+// register; the highest that is not zero is the last cell of the row. A row of
+// 40 ends with a group that overlaps the blank one above it.
+static_assert(columnsOfMode(0) >= 16, "a row holds a group of sixteen cells");
+int lengthOfRow(const std::uint8_t* cells, int columns) {
+  const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
+  for (int start = columns - 16;; start -= 16) {
+    start = std::max(start, 0);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start));
+    const __m128i second =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start + 16));
+    const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
+                                                _mm_and_si128(second, characterBitsButBlank));
+    const auto blank =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
+    if (blank != 0xFFFF) return start + std::bit_width(~blank & 0xFFFFu);
+    if (start == 0) return 0;
+  }
+}
+#else
+// Eight cells a time, two 64-bit loads OR'd, then the last group cell by cell.
+static_assert(columnsOfMode(0) % 8 == 0 && columnsOfMode(3) % 8 == 0,
+              "rows are whole groups of eight cells");
+int lengthOfRow(const std::uint8_t* cells, int columns) {
+  constexpr std::uint64_t characterBitsButBlank =
+      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
+  int length = columns;
+  for (; length > 0; length -= 8) {
+    std::uint64_t lower = 0;
+    std::uint64_t upper = 0;
+    std::memcpy(&lower, cells + 2 * (length - 8), 8);
+    std::memcpy(&upper, cells + 2 * (length - 4), 8);
+    if (((lower | upper) & characterBitsButBlank) != 0) break;
+  }
+  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
+  return length;
+}
+#endif
 
 }  // namespace
 
@@ -275,30 +333,7 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 }
 
 int PcMachine::rowLength(int row) const {
-  const std::uint8_t* cells = strip_.data() + stripStart_ + 2u * (row - 1) * columns();
-  int length = columns();
-  // Eight cells at a time (most rows end well before the last column): their
-  // characters are all blank exactly when nothing but bit 5 is set in any of them.
-  static_assert(40 % 8 == 0 && 80 % 8 == 0, "rows are whole groups of eight cells");
-  static_assert(
-      [] {
-        for (int b = 0; b < 256; ++b) {
-          if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
-        }
-        return true;
-      }(),
-      "the blank cells are the characters with no bit but bit 5");
-  constexpr std::uint64_t characterBitsButBlank =
-      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
-  for (; length > 0; length -= 8) {
-    std::uint64_t lower = 0;
-    std::uint64_t upper = 0;
-    std::memcpy(&lower, cells + 2 * (length - 8), 8);
-    std::memcpy(&upper, cells + 2 * (length - 4), 8);
-    if (((lower | upper) & characterBitsButBlank) != 0) break;
-  }
-  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
-  return length;
+  return lengthOfRow(strip_.data() + stripStart_ + 2u * (row - 1) * columns(), columns());
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }
