@@ -203,10 +203,9 @@ void PcMachine::givePageBack() {
 }
 
 // Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were.
-void PcMachine::scrollPage() {
-  const std::size_t rowBytes = 2u * columns();
-  const std::size_t page = pageBytes();
-  if (stripStart_ + rowBytes + page > strip_.size()) {
+void PcMachine::scrollPage(std::size_t rowBytes) {
+  const std::size_t page = rowBytes * rows();
+  if (stripStart_ + rowBytes + page > stripBytes) {
     std::memmove(strip_.data(), strip_.data() + stripStart_, page);
     stripStart_ = 0;
   }
@@ -261,13 +260,22 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
   videoMemoryWritten_ = true;
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  const bool windowScroll =
-      segment == displaySegment() && destination == 0 && source == 2 * columns() && count != 0;
-  if (windowScroll) windowScrolling();
-  if (windowScroll && count == columns() * (rows() - 2)) {
-    scrollPage();
-    return;
+  // The window's scroll, the common move, decided on the row's width found once.
+  const std::size_t rowBytes = 2u * columns();
+  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
+    const bool wholeWindow = bytes == rowBytes * (rows() - 2);
+    windowScrolling();
+    if (wholeWindow) {
+      scrollPage(rowBytes);
+      return;
+    }
   }
+  moveBlock(segment, destination, source, count);
+}
+
+void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                          std::uint16_t count) {
+  const std::size_t bytes = 2u * count;
   std::uint8_t* to = run(segment, destination, count);
   const std::uint8_t* from = run(segment, source, count);
   if (to != nullptr && from != nullptr) {
