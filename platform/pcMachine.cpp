@@ -262,19 +262,20 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
   // The window's scroll, the common move, decided on the row's width found once.
   const std::size_t rowBytes = 2u * columns();
-  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
-    const bool wholeWindow = bytes == rowBytes * (rows() - 2);
+  const bool windowScroll =
+      segment == displaySegment() && destination == 0 && source == rowBytes && count != 0;
+  if (windowScroll && bytes == rowBytes * (rows() - 2)) {
     windowScrolling();
-    if (wholeWindow) {
-      scrollPage(rowBytes);
-      return;
-    }
+    scrollPage(rowBytes);
+    return;
   }
+  if (windowScroll) windowScrolling();
   moveBlock(segment, destination, source, count);
 }
 
-void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
-                          std::uint16_t count) {
+// Out of line, so that the window's scroll does not carry this path's set-up.
+[[gnu::noinline]] void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination,
+                                            std::uint16_t source, std::uint16_t count) {
   const std::size_t bytes = 2u * count;
   std::uint8_t* to = run(segment, destination, count);
   const std::uint8_t* from = run(segment, source, count);
