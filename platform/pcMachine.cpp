@@ -18,9 +18,9 @@ namespace {
 constexpr std::uint16_t biosCursorShapeOffset = 0x60;  // 0040:0060, the cursor type word
 constexpr std::uint16_t biosModeOffset = 0x49;         // 0040:0049, the current mode
 
-// The display page's strip: 128 rows of the widest mode, so the page goes back
-// to the strip's start once in about a hundred scrolls.
-constexpr std::size_t stripBytes = 2u * 80 * 128;
+// The display page's strip: 512 rows of the widest mode, so the page goes back
+// to the strip's start once in about five hundred scrolls.
+constexpr std::size_t stripBytes = 2u * 80 * 512;
 static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
 
 // The program's memory block, zero as DOS would not promise but as a fresh

@@ -123,7 +123,7 @@ TEST(PcMachine, ScrollsKeepEveryRowAndTheBottomRowOverManyStripReturns) {
     const std::uint16_t rowBytes = 2 * pc.columns();
     pc.store(pc.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 1)),
              textOf("the bottom row"), 0x70);
-    for (int scroll = 0; scroll < 1000; ++scroll) {
+    for (int scroll = 0; scroll < 2500; ++scroll) {
       const std::string line = "line " + std::to_string(scroll);
       pc.store(pc.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 2)),
                textOf(line), 7);
