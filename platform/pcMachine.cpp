@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace daycount::platform {
 
 namespace {
@@ -14,9 +18,9 @@ namespace {
 constexpr std::uint16_t biosCursorShapeOffset = 0x60;  // 0040:0060, the cursor type word
 constexpr std::uint16_t biosModeOffset = 0x49;         // 0040:0049, the current mode
 
-// The display page's strip: 128 rows of the widest mode, so the page goes back
-// to the strip's start once in about a hundred scrolls.
-constexpr std::size_t stripBytes = 2u * 80 * 128;
+// The display page's strip: 512 rows of the widest mode, so the page goes back
+// to the strip's start once in about five hundred scrolls.
+constexpr std::size_t stripBytes = 2u * 80 * 512;
 static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
 
 // The program's memory block, zero as DOS would not promise but as a fresh
@@ -80,6 +84,60 @@ void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t charact
   }
   for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, piece.data(), 2);
 }
+
+// The blank cells' characters are those with no bit set but bit 5: a group of
+// cells is blank exactly when its characters with bit 5 cleared are all zero.
+static_assert(
+    [] {
+      for (int b = 0; b < 256; ++b) {
+        if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
+      }
+      return true;
+    }(),
+    "the blank cells are the characters with no bit but bit 5");
+
+// The cells of a row of `columns` up to its last one that is not blank. Most
+// rows end well before the last column, so the scan starts from the end, a
+// group of cells at a time.
+#if defined(__SSE2__)
+// Sixteen cells a time: their characters, bit 5 cleared, packed into one
+// register; the highest that is not zero is the last cell of the row. A row of
+// 40 ends with a group that overlaps the blank one above it.
+static_assert(columnsOfMode(0) >= 16, "a row holds a group of sixteen cells");
+int lengthOfRow(const std::uint8_t* cells, int columns) {
+  const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
+  for (int start = columns - 16;; start -= 16) {
+    start = std::max(start, 0);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start));
+    const __m128i second =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start + 16));
+    const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
+                                                _mm_and_si128(second, characterBitsButBlank));
+    const auto blank =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
+    if (blank != 0xFFFF) return start + std::bit_width(~blank & 0xFFFFu);
+    if (start == 0) return 0;
+  }
+}
+#else
+// Eight cells a time, two 64-bit loads OR'd, then the last group cell by cell.
+static_assert(columnsOfMode(0) % 8 == 0 && columnsOfMode(3) % 8 == 0,
+              "rows are whole groups of eight cells");
+int lengthOfRow(const std::uint8_t* cells, int columns) {
+  constexpr std::uint64_t characterBitsButBlank =
+      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
+  int length = columns;
+  for (; length > 0; length -= 8) {
+    std::uint64_t lower = 0;
+    std::uint64_t upper = 0;
+    std::memcpy(&lower, cells + 2 * (length - 8), 8);
+    std::memcpy(&upper, cells + 2 * (length - 4), 8);
+    if (((lower | upper) & characterBitsButBlank) != 0) break;
+  }
+  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
+  return length;
+}
+#endif
 
 }  // namespace
 
@@ -183,10 +241,9 @@ void PcMachine::givePageBack() {
 }
 
 // Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were.
-void PcMachine::scrollPage() {
-  const std::size_t rowBytes = 2u * columns();
-  const std::size_t page = pageBytes();
-  if (stripStart_ + rowBytes + page > strip_.size()) {
+void PcMachine::scrollPage(std::size_t rowBytes) {
+  const std::size_t page = rowBytes * rows();
+  if (stripStart_ + rowBytes + page > stripBytes) {
     std::memmove(strip_.data(), strip_.data() + stripStart_, page);
     stripStart_ = 0;
   }
@@ -262,13 +319,23 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
   videoMemoryWritten_ = true;
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+  // The window's scroll, the common move, decided on the row's width found once.
+  const std::size_t rowBytes = 2u * columns();
   const bool windowScroll =
-      segment == displaySegment() && destination == 0 && source == 2 * columns() && count != 0;
-  if (windowScroll) windowScrolling();
-  if (windowScroll && count == columns() * (rows() - 2)) {
-    scrollPage();
+      segment == displaySegment() && destination == 0 && source == rowBytes && count != 0;
+  if (windowScroll && bytes == rowBytes * (rows() - 2)) {
+    windowScrolling();
+    scrollPage(rowBytes);
     return;
   }
+  if (windowScroll) windowScrolling();
+  moveBlock(segment, destination, source, count);
+}
+
+// Out of line, so that the window's scroll does not carry this path's set-up.
+[[gnu::noinline]] void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination,
+                                            std::uint16_t source, std::uint16_t count) {
+  const std::size_t bytes = 2u * count;
   std::uint8_t* to = run(segment, destination, count);
   const std::uint8_t* from = run(segment, source, count);
   if (to != nullptr && from != nullptr) {
@@ -334,30 +401,7 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 }
 
 int PcMachine::rowLength(int row) const {
-  const std::uint8_t* cells = strip_.data() + stripStart_ + 2u * (row - 1) * columns();
-  int length = columns();
-  // Eight cells at a time (most rows end well before the last column): their
-  // characters are all blank exactly when nothing but bit 5 is set in any of them.
-  static_assert(40 % 8 == 0 && 80 % 8 == 0, "rows are whole groups of eight cells");
-  static_assert(
-      [] {
-        for (int b = 0; b < 256; ++b) {
-          if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
-        }
-        return true;
-      }(),
-      "the blank cells are the characters with no bit but bit 5");
-  constexpr std::uint64_t characterBitsButBlank =
-      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
-  for (; length > 0; length -= 8) {
-    std::uint64_t lower = 0;
-    std::uint64_t upper = 0;
-    std::memcpy(&lower, cells + 2 * (length - 8), 8);
-    std::memcpy(&upper, cells + 2 * (length - 4), 8);
-    if (((lower | upper) & characterBitsButBlank) != 0) break;
-  }
-  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
-  return length;
+  return lengthOfRow(strip_.data() + stripStart_ + 2u * (row - 1) * columns(), columns());
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }

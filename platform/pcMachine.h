@@ -154,7 +154,11 @@ class PcMachine : public Platform {
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
-  void scrollPage();
+  // The window's scroll of rows `rowBytes` long, by sliding the page down the strip.
+  void scrollPage(std::size_t rowBytes);
+  // Any other block move of cells.
+  void moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                 std::uint16_t count);
 
   MachineAnswers answers_;
   std::vector<std::string> environment_;

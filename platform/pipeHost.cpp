@@ -43,14 +43,21 @@ void PipeHost::flushIfFull() {
   if (output_->pending() >= outputBlockBytes) output_->flush();
 }
 
+// Most keys are a byte of the block already read that is a key by itself:
+// that case is a few tests and no call, the rest goes the long way.
 std::optional<Key> PipeHost::readKey() {
+  Key key;
+  if (inputPosition_ < inputFilled_ && !output_->failed() &&
+      decoder_.decodeAtOnce(input_[inputPosition_], key)) {
+    ++inputPosition_;
+    return key;
+  }
+  return decodeKey();
+}
+
+// Kept out of line, so that readKey's common case saves no registers for it.
+[[gnu::noinline]] std::optional<Key> PipeHost::decodeKey() {
   for (;;) {
-    Key key;
-    if (inputPosition_ < inputFilled_ && !output_->failed() &&
-        decoder_.decodeAtOnce(input_[inputPosition_], key)) {
-      ++inputPosition_;
-      return key;
-    }
     if (const auto waiting = decoder_.takeKey()) return waiting;
     if (decoder_.finished() || output_->failed()) return std::nullopt;
     if (inputPosition_ < inputFilled_) {

@@ -50,6 +50,8 @@ class PipeHost : public Host {
 
  private:
   void flushIfFull();
+  // The next key through the decoder, reading input as it needs.
+  std::optional<Key> decodeKey();
 
   std::unique_ptr<OutputBuffer> output_;
   KeyDecoder decoder_{KeyInput::pipe};

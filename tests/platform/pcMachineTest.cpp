@@ -123,7 +123,7 @@ TEST(PcMachine, ScrollsKeepEveryRowAndTheBottomRowOverManyStripReturns) {
     const std::uint16_t rowBytes = 2 * pc.columns();
     pc.store(pc.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 1)),
              textOf("the bottom row"), 0x70);
-    for (int scroll = 0; scroll < 1000; ++scroll) {
+    for (int scroll = 0; scroll < 2500; ++scroll) {
       const std::string line = "line " + std::to_string(scroll);
       pc.store(pc.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 2)),
                textOf(line), 7);
@@ -131,6 +131,35 @@ TEST(PcMachine, ScrollsKeepEveryRowAndTheBottomRowOverManyStripReturns) {
       if (scroll % 97 == 0) pc.expectSame("mode " + std::to_string(mode) + " scroll " + line);
     }
     pc.expectSame("mode " + std::to_string(mode) + " after the scrolls");
+  }
+}
+
+// A row's length is the place of its last cell that is neither 32 nor 0, at
+// every place of both widths: behind it blanks of either kind, before it
+// blanks and bytes one bit away from a blank, and attributes of every bit.
+TEST(PcMachine, RowLengthIsTheLastCellThatIsNotBlankAtEveryPlace) {
+  std::mt19937 random(1752);
+  for (const std::uint8_t mode : {1, 3}) {
+    MachineAnswers answers;
+    answers.startMode = mode;
+    MemoryPlatform machine(answers);
+    const int columns = machine.columns();
+    for (int length = 0; length <= columns; ++length) {
+      for (const std::uint8_t blank : {std::uint8_t{' '}, std::uint8_t{0}}) {
+        std::vector<std::uint8_t> row(columns, blank);
+        for (int column = 0; column + 1 < length; ++column) {
+          row[column] = random() % 2 ? blank : static_cast<std::uint8_t>(' ' ^ 1u << random() % 8);
+        }
+        if (length > 0) row[length - 1] = random() % 2 ? 'x' : 0xFF;
+        const int at = static_cast<int>(random() % textRows);
+        for (int column = 0; column < columns; ++column) {
+          machine.storeCells(colourTextSegment,
+                             static_cast<std::uint16_t>(2 * (at * columns + column)), &row[column],
+                             1, static_cast<std::uint8_t>(random()));
+        }
+        EXPECT_EQ(machine.rowLength(at + 1), length) << "mode " << int{mode} << " row " << at + 1;
+      }
+    }
   }
 }
 
