@@ -106,6 +106,15 @@ class StoreRegion {
   }
   [[noreturn]] void damaged() const { memory_.damaged(); }
 
+  // The bound every access is checked against. An operation that has checked
+  // a field's place against it once reads and writes that field through the
+  // proven accessors, without a check of their own.
+  std::uint32_t usable() const { return usable_; }
+  std::uint16_t provenWord(std::uint32_t offset) const { return loadWord(data_ + offset); }
+  void setProvenWord(std::uint32_t offset, std::uint16_t value) {
+    storeWord(data_ + offset, value);
+  }
+
  private:
   StoreMemory& memory_;
   std::uint8_t* data_;

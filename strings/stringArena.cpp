@@ -10,49 +10,63 @@ void StringArena::setTags(std::uint16_t offset, std::uint16_t size, std::uint16_
   setWord(offset + size - 2u, tag);
 }
 
+void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse) {
+  const auto tag = static_cast<std::uint16_t>(size | inUse);
+  region_.setProvenWord(offset, tag);
+  region_.setProvenWord(offset + size - 2u, tag);
+}
+
+// The block must lie inside the arena and inside the memory block. The
+// region's bound is the smaller of the two, so one comparison with it is both
+// checks, and it proves the trailer's place too.
+std::uint16_t StringArena::blockTag(std::uint32_t offset) const {
+  if (offset < arenaHeaderBytes || offset + 2u > region_.usable()) region_.damaged();
+  return region_.provenWord(offset);
+}
+
 std::uint16_t StringArena::freeSize(std::uint32_t offset) const {
-  if (offset < arenaHeaderBytes) region_.damaged();
-  const std::uint16_t tag = word(offset);
-  if ((tag & inUseBit) != 0 || tag < smallestBlock || offset + tag > sizes_.arenaBytes ||
-      word(offset + tag - 2u) != tag) {
+  const std::uint16_t tag = blockTag(offset);
+  if ((tag & inUseBit) != 0 || tag < smallestBlock || offset + tag > region_.usable() ||
+      region_.provenWord(offset + tag - 2u) != tag) {
     region_.damaged();
   }
   return tag;
 }
 
 std::uint16_t StringArena::usedSize(std::uint32_t offset) const {
-  if (offset < arenaHeaderBytes) region_.damaged();
-  const std::uint16_t tag = word(offset);
+  const std::uint16_t tag = blockTag(offset);
   const auto size = static_cast<std::uint16_t>(tag & ~inUseBit);
-  if ((tag & inUseBit) == 0 || size < smallestBlock || offset + size > sizes_.arenaBytes ||
-      word(offset + size - 2u) != tag) {
+  if ((tag & inUseBit) == 0 || size < smallestBlock || offset + size > region_.usable() ||
+      region_.provenWord(offset + size - 2u) != tag) {
     region_.damaged();
   }
   return size;
 }
 
 // With the header as node 0 the list has no ends to treat apart: a link of 0
-// reads and writes the header's first-free and last-free words.
+// reads and writes the header's first-free and last-free words. The block's
+// own links lie inside it (its tags were checked); its neighbours' are links
+// read from memory and checked.
 void StringArena::unlink(std::uint16_t offset) {
-  const std::uint16_t next = word(offset + blockNextFree);
-  const std::uint16_t previous = word(offset + blockPrevFree);
+  const std::uint16_t next = region_.provenWord(offset + blockNextFree);
+  const std::uint16_t previous = region_.provenWord(offset + blockPrevFree);
   setWord(previous + blockNextFree, next);
   setWord(next + blockPrevFree, previous);
 }
 
 void StringArena::replaceInList(std::uint16_t offset, std::uint16_t replacement) {
-  const std::uint16_t next = word(offset + blockNextFree);
-  const std::uint16_t previous = word(offset + blockPrevFree);
-  setWord(replacement + blockNextFree, next);
-  setWord(replacement + blockPrevFree, previous);
+  const std::uint16_t next = region_.provenWord(offset + blockNextFree);
+  const std::uint16_t previous = region_.provenWord(offset + blockPrevFree);
+  region_.setProvenWord(replacement + blockNextFree, next);
+  region_.setProvenWord(replacement + blockPrevFree, previous);
   setWord(previous + blockNextFree, replacement);
   setWord(next + blockPrevFree, replacement);
 }
 
 void StringArena::pushFront(std::uint16_t offset) {
   const std::uint16_t first = word(arenaFirstFree);
-  setWord(offset + blockNextFree, first);
-  setWord(offset + blockPrevFree, 0);
+  region_.setProvenWord(offset + blockNextFree, first);
+  region_.setProvenWord(offset + blockPrevFree, 0);
   setWord(first + blockPrevFree, offset);
   setWord(arenaFirstFree, offset);
 }
@@ -71,27 +85,32 @@ void StringArena::setUp(std::uint16_t owner) {
 
 std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   std::uint32_t steps = 0;
-  for (std::uint16_t at = word(arenaFirstFree); at != 0; at = word(at + blockNextFree)) {
+  // freeSize proves each block's place, so its links and tags need no check.
+  for (std::uint16_t at = word(arenaFirstFree); at != 0;
+       at = region_.provenWord(at + blockNextFree)) {
     if (++steps > sizes_.arenaBytes / smallestBlock) region_.damaged();  // a cycle
     const std::uint16_t size = freeSize(at);
     if (size < blockSize) continue;
     if (size - blockSize < wholeBlockSpare) {
       unlink(at);
-      setTags(at, size, inUseBit);
+      setProvenTags(at, size, inUseBit);
       return at;
     }
     // The lower part stays free where it is; the string takes the upper part.
     const auto lower = static_cast<std::uint16_t>(size - blockSize);
-    setTags(at, lower, 0);
+    setProvenTags(at, lower, 0);
     const auto taken = static_cast<std::uint16_t>(at + lower);
-    setTags(taken, blockSize, inUseBit);
+    setProvenTags(taken, blockSize, inUseBit);
     return taken;
   }
   return 0;
 }
 
+// The block's tags were checked, so its place and the word before it (the
+// sentinel trailer for the first block) are proven; so is each neighbour's
+// after freeSize, and every merged block lies between them.
 void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
-  const std::uint16_t before = word(offset - 2u);  // the sentinel trailer for the first block
+  const std::uint16_t before = region_.provenWord(offset - 2u);
   const std::uint32_t end = offset + size;
   const bool afterFree = end < sizes_.arenaBytes && (word(end) & inUseBit) == 0;
   if ((before & inUseBit) == 0) {
@@ -103,13 +122,13 @@ void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
       merged = static_cast<std::uint16_t>(merged + freeSize(end));
       unlink(static_cast<std::uint16_t>(end));
     }
-    setTags(previous, merged, 0);
+    setProvenTags(previous, merged, 0);
   } else if (afterFree) {
     const std::uint16_t after = freeSize(end);
     replaceInList(static_cast<std::uint16_t>(end), offset);
-    setTags(offset, static_cast<std::uint16_t>(size + after), 0);
+    setProvenTags(offset, static_cast<std::uint16_t>(size + after), 0);
   } else {
-    setTags(offset, size, 0);
+    setProvenTags(offset, size, 0);
     pushFront(offset);
   }
 }
@@ -117,7 +136,8 @@ void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
 std::uint16_t StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
                                            std::uint16_t length) const {
   const std::uint16_t size = usedSize(offset);
-  if (word(offset + blockOwner) != handle || length + blockOverhead > size) region_.damaged();
+  if (region_.provenWord(offset + blockOwner) != handle || length + blockOverhead > size)
+    region_.damaged();
   return size;
 }
 

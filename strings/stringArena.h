@@ -48,10 +48,16 @@ class StringArena {
   std::uint16_t word(std::uint32_t offset) const { return region_.word(offset); }
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
   void setTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
-  // The size of the free block at `offset` after checking both of its tags.
+  // The same for a block whose place a check of its tags has proven.
+  void setProvenTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
+  // The head tag of the block at `offset`, its place checked.
+  std::uint16_t blockTag(std::uint32_t offset) const;
+  // The size of the free block at `offset` after checking both of its tags;
+  // the block then lies whole inside the region.
   std::uint16_t freeSize(std::uint32_t offset) const;
   // The same for an in-use block (tags without bit 15).
   std::uint16_t usedSize(std::uint32_t offset) const;
+  // Takes the free block at `offset`, its tags checked, out of the list.
   void unlink(std::uint16_t offset);
   // `replacement` takes the list place of the free block at `offset`.
   void replaceInList(std::uint16_t offset, std::uint16_t replacement);
