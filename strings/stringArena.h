@@ -17,6 +17,8 @@ class StringArena {
  public:
   StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
       : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(sizes) {}
+  // An arena that lies whole inside the memory block.
+  StringArena(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(sizes) {}
 
   // The header and one free block over the rest of the arena.
   void setUp(std::uint16_t owner);

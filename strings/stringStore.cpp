@@ -37,6 +37,9 @@ StringStore::StringStore(std::span<std::uint8_t> memory, const StoreLayout& layo
       layout_(checkedLayout(memory, layout)),
       sizes_(StoreSizes::fromArena(layout.arenaBytes)),
       errors_(errors),
+      firstTable_(memory_, memory.data() + layout_.firstTableParagraph * paragraphBytes,
+                  sizes_.tableBytes),
+      firstArena_(memory_, memory.data(), 0),
       greatestTableChain_(handleLimit / sizes_.entriesPerTable),
       greatestArenaChain_((layout_.poolLimitParagraph - layout_.poolStartParagraph) /
                           (sizes_.arenaUnits + poolOverheadUnits)) {}
@@ -73,9 +76,9 @@ StringStore::ChainStop StringStore::walkArenas(Visit visit) {
   return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
 }
 
-HandleTable StringStore::firstTable() {
-  return HandleTable(memory_, layout_.firstTableParagraph, sizes_);
-}
+HandleTable StringStore::firstTable() { return HandleTable(firstTable_, sizes_); }
+
+StringArena StringStore::firstArena() { return StringArena(firstArena_, sizes_); }
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -87,6 +90,9 @@ void StringStore::setUpStringStore() {
   if (arena == 0) errors_.raiseError(poolExhaustedError);
   StringArena(memory_, arena, sizes_).setUp(layout_.dataAreaParagraph);
   cells_.firstArena = arena;
+  // Taken from the top of an empty pool, so below its limit.
+  firstArena_ = StoreRegion(memory_, memory_.view().memory().data() + arena * paragraphBytes,
+                            sizes_.arenaBytes);
 }
 
 // ---- allocation --------------------------------------------------------------
@@ -113,20 +119,19 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
     errors_.raiseError(handle.refusal);
   }
   HandleTable(memory_, handle.table, sizes_)
-      .fill(handle.handle,
-            {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
-  arena.setOwner(block.offset, handle.handle);
+      .fillTaken(handle.taken, {length, static_cast<std::uint16_t>(block.offset + blockStringStart),
+                                block.arena});
+  arena.setOwner(block.offset, handle.taken.handle);
   if (copy != nullptr) {
     const auto start = static_cast<std::uint16_t>(block.offset + blockStringStart);
     std::copy_n(copy, length, arena.stringBytes(start, length));
   }
-  return handle.handle;
+  return handle.taken.handle;
 }
 
 void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
   if (cells_.firstArena != 0) {
-    const std::uint16_t offset =
-        StringArena(memory_, cells_.firstArena, sizes_).takeFirstFit(blockSize);
+    const std::uint16_t offset = firstArena().takeFirstFit(blockSize);
     if (offset != 0) {
       placed = {cells_.firstArena, offset};
       return;
@@ -165,12 +170,12 @@ void StringStore::takeHandle(PlacedHandle& placed) {
   HandleTable last(memory_, found.at, sizes_);
   const std::uint32_t firstHandle = last.lastHandle() + 1u;
   if (firstHandle + sizes_.entriesPerTable >= handleLimit) {
-    placed = {0, 0, noHandleLeftError};
+    placed = {{0, 0}, 0, noHandleLeftError};
     return;
   }
   const std::uint16_t fresh = takeFromPool(sizes_.tableUnits);
   if (fresh == 0) {
-    placed = {0, 0, poolExhaustedError};
+    placed = {{0, 0}, 0, poolExhaustedError};
     return;
   }
   HandleTable table(memory_, fresh, sizes_);
@@ -216,7 +221,6 @@ void StringStore::reclaimStringStore() {
 // ---- release and resolve ---------------------------------------------------
 
 std::uint32_t StringStore::tableCovering(StringHandle handle) {
-  if (firstTable().lastHandle() >= handle) return layout_.firstTableParagraph;
   const ChainStop found = walkTables(
       [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
   return found.stopped ? found.at : noTable;
@@ -224,19 +228,35 @@ std::uint32_t StringStore::tableCovering(StringHandle handle) {
 
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
+  if (HandleTable first = firstTable(); first.lastHandle() >= handle) {
+    releaseFrom(first, handle);
+    return;
+  }
   const std::uint32_t at = tableCovering(handle);
   if (at == noTable) memory_.damaged();
   HandleTable table(memory_, static_cast<std::uint16_t>(at), sizes_);
+  releaseFrom(table, handle);
+}
+
+void StringStore::releaseFrom(HandleTable& table, StringHandle handle) {
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
-  const bool onChain =
-      (held.arena == cells_.firstArena && held.arena != 0) || walkArenas(isHeld).stopped;
-  if (!onChain) memory_.damaged();
-  StringArena arena(memory_, held.arena, sizes_);
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
+  if (held.arena == cells_.firstArena && held.arena != 0) {
+    StringArena arena = firstArena();
+    releaseBlock(table, handle, held, arena, block);
+    return;
+  }
+  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
+  if (!walkArenas(isHeld).stopped) memory_.damaged();
+  StringArena arena(memory_, held.arena, sizes_);
+  releaseBlock(table, handle, held, arena, block);
+}
+
+void StringStore::releaseBlock(HandleTable& table, StringHandle handle, const HandleEntry& held,
+                               StringArena& arena, std::uint16_t block) {
   const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
   arena.freeCheckedBlock(block, size);
@@ -245,11 +265,20 @@ void StringStore::releaseString(StringHandle handle) {
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
+  if (const HandleTable first = firstTable(); first.lastHandle() >= handle) {
+    return resolveFrom(first, handle);
+  }
   const std::uint32_t at = tableCovering(handle);
   if (at == noTable) return {};
-  const HandleEntry held =
-      HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_).entry(handle);
+  return resolveFrom(HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_), handle);
+}
+
+StringBytes StringStore::resolveFrom(const HandleTable& table, StringHandle handle) {
+  const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
+  if (held.arena == cells_.firstArena && held.arena != 0) {
+    return {firstArena().stringBytes(held.offset, held.length), held.length};
+  }
   return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
           held.length};
 }

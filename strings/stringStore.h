@@ -89,6 +89,13 @@
 namespace daycount {
 
 class HandleTable;
+class StringArena;
+struct HandleEntry;
+
+struct TakenEntry {
+  std::uint16_t handle;
+  std::uint16_t place;  // of its entry in the table
+};
 
 using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
@@ -230,7 +237,7 @@ class StringStore {
     std::uint16_t offset;
   };
   struct PlacedHandle {
-    StringHandle handle;
+    TakenEntry taken;
     std::uint16_t table;
     RuntimeErrorCode refusal;  // noHandleLeftError or poolExhaustedError when none could be had
   };
@@ -258,6 +265,8 @@ class StringStore {
   // reads ahead. The first table lies whole among the fixed areas (the layout
   // is checked so), the first arena whole in the pool.
   HandleTable firstTable();
+  // The first arena, which lies whole in the pool; set up when it is.
+  StringArena firstArena();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
   void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
   void takeHandle(PlacedHandle& placed);
@@ -269,12 +278,22 @@ class StringStore {
   // the chain ends below it.
   static constexpr std::uint32_t noTable = 0x10000;
   std::uint32_t tableCovering(StringHandle handle);
+  // Release and resolve once the table is known; the first table and the
+  // first arena, where nearly every string lives, are views made once.
+  void releaseFrom(HandleTable& table, StringHandle handle);
+  void releaseBlock(HandleTable& table, StringHandle handle, const HandleEntry& held,
+                    StringArena& arena, std::uint16_t block);
+  StringBytes resolveFrom(const HandleTable& table, StringHandle handle);
 
   StoreMemory memory_;
   StoreLayout layout_;
   StoreSizes sizes_;
   StoreCells cells_;
   RuntimeErrors& errors_;
+  // The first table and the first arena, placed once: both lie whole inside
+  // the memory block, and neither ever moves.
+  StoreRegion firstTable_;
+  StoreRegion firstArena_;
   // The most tables and arenas a chain can hold.
   std::uint32_t greatestTableChain_;
   std::uint32_t greatestArenaChain_;
