@@ -23,9 +23,9 @@ struct HandleEntry {
 class HandleTable {
  public:
   HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(&sizes) {}
   // A table that lies whole inside the memory block.
-  HandleTable(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(sizes) {}
+  HandleTable(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(&sizes) {}
 
   // Every entry free, linked in ascending order; a table from handle 0 (the
   // first) holds entry 0 back, all zero, for the empty string.
@@ -80,7 +80,7 @@ class HandleTable {
  private:
   std::uint16_t entryAt(StringHandle handle) const {
     const std::uint16_t first = firstHandle();
-    if (handle < first || handle - first >= sizes_.entriesPerTable) region_.damaged();
+    if (handle < first || handle - first >= sizes_->entriesPerTable) region_.damaged();
     return static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
                                       (handle - first) * storeFormat::entryBytes);
   }
@@ -97,7 +97,7 @@ class HandleTable {
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
 
   StoreRegion region_;
-  const StoreSizes& sizes_;
+  const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
 
 }  // namespace daycount

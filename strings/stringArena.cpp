@@ -78,7 +78,7 @@ void StringArena::setUp(std::uint16_t owner) {
   setWord(arenaOwner, owner);
   setWord(arenaNext, 0);
   setWord(arenaSentinelTrailer, sentinelTag);
-  setTags(arenaHeaderBytes, sizes_.firstFreeBlockBytes, 0);
+  setTags(arenaHeaderBytes, sizes_->firstFreeBlockBytes, 0);
   setWord(arenaHeaderBytes + blockNextFree, 0);
   setWord(arenaHeaderBytes + blockPrevFree, 0);
 }
@@ -88,7 +88,7 @@ std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   // freeSize proves each block's place, so its links and tags need no check.
   for (std::uint16_t at = word(arenaFirstFree); at != 0;
        at = region_.provenWord(at + blockNextFree)) {
-    if (++steps > sizes_.arenaBytes / smallestBlock) region_.damaged();  // a cycle
+    if (++steps > sizes_->arenaBytes / smallestBlock) region_.damaged();  // a cycle
     const std::uint16_t size = freeSize(at);
     if (size < blockSize) continue;
     if (size - blockSize < wholeBlockSpare) {
@@ -112,7 +112,7 @@ std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
 void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
   const std::uint16_t before = region_.provenWord(offset - 2u);
   const std::uint32_t end = offset + size;
-  const bool afterFree = end < sizes_.arenaBytes && (word(end) & inUseBit) == 0;
+  const bool afterFree = end < sizes_->arenaBytes && (word(end) & inUseBit) == 0;
   if ((before & inUseBit) == 0) {
     if (before > offset - arenaHeaderBytes) region_.damaged();
     const auto previous = static_cast<std::uint16_t>(offset - before);
@@ -143,7 +143,7 @@ std::uint16_t StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t h
 
 bool StringArena::isWhollyFree() const {
   return word(arenaFirstFree) == arenaHeaderBytes &&
-         word(arenaHeaderBytes) == sizes_.firstFreeBlockBytes;
+         word(arenaHeaderBytes) == sizes_->firstFreeBlockBytes;
 }
 
 }  // namespace daycount

@@ -16,9 +16,9 @@ namespace daycount {
 class StringArena {
  public:
   StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(&sizes) {}
   // An arena that lies whole inside the memory block.
-  StringArena(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(sizes) {}
+  StringArena(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(&sizes) {}
 
   // The header and one free block over the rest of the arena.
   void setUp(std::uint16_t owner);
@@ -66,7 +66,7 @@ class StringArena {
   void pushFront(std::uint16_t offset);
 
   StoreRegion region_;
-  const StoreSizes& sizes_;
+  const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
 
 }  // namespace daycount

@@ -226,37 +226,29 @@ std::uint32_t StringStore::tableCovering(StringHandle handle) {
   return found.stopped ? found.at : noTable;
 }
 
+// The first table and the first arena, where nearly every string lives, are
+// the views made once; the walks run only when the handle or the arena lies
+// beyond them. Each operation is one function, so that the views' bounds stay
+// in registers.
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
-  if (HandleTable first = firstTable(); first.lastHandle() >= handle) {
-    releaseFrom(first, handle);
-    return;
+  HandleTable table = firstTable();
+  if (table.lastHandle() < handle) {
+    const std::uint32_t at = tableCovering(handle);
+    if (at == noTable) memory_.damaged();
+    table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
   }
-  const std::uint32_t at = tableCovering(handle);
-  if (at == noTable) memory_.damaged();
-  HandleTable table(memory_, static_cast<std::uint16_t>(at), sizes_);
-  releaseFrom(table, handle);
-}
-
-void StringStore::releaseFrom(HandleTable& table, StringHandle handle) {
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
-  if (held.arena == cells_.firstArena && held.arena != 0) {
-    StringArena arena = firstArena();
-    releaseBlock(table, handle, held, arena, block);
-    return;
+  StringArena arena = firstArena();
+  if (held.arena != cells_.firstArena || held.arena == 0) {
+    const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
+    if (!walkArenas(isHeld).stopped) memory_.damaged();
+    arena = StringArena(memory_, held.arena, sizes_);
   }
-  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
-  if (!walkArenas(isHeld).stopped) memory_.damaged();
-  StringArena arena(memory_, held.arena, sizes_);
-  releaseBlock(table, handle, held, arena, block);
-}
-
-void StringStore::releaseBlock(HandleTable& table, StringHandle handle, const HandleEntry& held,
-                               StringArena& arena, std::uint16_t block) {
+  const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
   const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
   arena.freeCheckedBlock(block, size);
@@ -265,22 +257,19 @@ void StringStore::releaseBlock(HandleTable& table, StringHandle handle, const Ha
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
-  if (const HandleTable first = firstTable(); first.lastHandle() >= handle) {
-    return resolveFrom(first, handle);
+  HandleTable table = firstTable();
+  if (table.lastHandle() < handle) {
+    const std::uint32_t at = tableCovering(handle);
+    if (at == noTable) return {};
+    table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
   }
-  const std::uint32_t at = tableCovering(handle);
-  if (at == noTable) return {};
-  return resolveFrom(HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_), handle);
-}
-
-StringBytes StringStore::resolveFrom(const HandleTable& table, StringHandle handle) {
   const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
-  if (held.arena == cells_.firstArena && held.arena != 0) {
-    return {firstArena().stringBytes(held.offset, held.length), held.length};
+  StringArena arena = firstArena();
+  if (held.arena != cells_.firstArena || held.arena == 0) {
+    arena = StringArena(memory_, held.arena, sizes_);
   }
-  return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
-          held.length};
+  return {arena.stringBytes(held.offset, held.length), held.length};
 }
 
 }  // namespace daycount

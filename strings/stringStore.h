@@ -90,7 +90,6 @@ namespace daycount {
 
 class HandleTable;
 class StringArena;
-struct HandleEntry;
 
 struct TakenEntry {
   std::uint16_t handle;
@@ -278,12 +277,6 @@ class StringStore {
   // the chain ends below it.
   static constexpr std::uint32_t noTable = 0x10000;
   std::uint32_t tableCovering(StringHandle handle);
-  // Release and resolve once the table is known; the first table and the
-  // first arena, where nearly every string lives, are views made once.
-  void releaseFrom(HandleTable& table, StringHandle handle);
-  void releaseBlock(HandleTable& table, StringHandle handle, const HandleEntry& held,
-                    StringArena& arena, std::uint16_t block);
-  StringBytes resolveFrom(const HandleTable& table, StringHandle handle);
 
   StoreMemory memory_;
   StoreLayout layout_;
