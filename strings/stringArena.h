@@ -37,8 +37,13 @@ class StringArena {
   // `length` bytes and returns its size; raises 242 otherwise.
   std::uint16_t checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
                                 std::uint16_t length) const;
-  void setOwner(std::uint16_t offset, std::uint16_t handle) {
-    region_.setWord(offset + storeFormat::blockOwner, handle);
+  // The owner word and the string's bytes of the block that takeFirstFit
+  // just handed out, whose place its check proved.
+  void setTakenOwner(std::uint16_t offset, std::uint16_t handle) {
+    region_.setProvenWord(offset + storeFormat::blockOwner, handle);
+  }
+  std::uint8_t* takenBytes(std::uint16_t offset) const {
+    return region_.provenBytes(offset + storeFormat::blockStringStart);
   }
   // The `length` bytes at `offset`, all inside the arena.
   std::uint8_t* stringBytes(std::uint16_t offset, std::uint16_t length) const {

@@ -103,40 +103,44 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
   return allocate(length, bytes);
 }
 
+// The first arena and the first table are tried in place, as release and
+// resolve do; the chains are walked only when they have no room.
 StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* copy) {
   if (length == 0) return 0;
   if (length > sizes_.greatestLength) errors_.raiseError(stringTooLongError);
   const auto blockSize =
       std::max<std::uint16_t>(static_cast<std::uint16_t>(length + blockOverhead), smallestBlock);
-  PlacedBlock block;
-  takeBlock(blockSize, block);
-  StringArena arena(memory_, block.arena, sizes_);
-  PlacedHandle handle;
-  takeHandle(handle);
-  if (handle.refusal != noRuntimeError) {
-    // The block goes back first, so the store stays whole behind the report.
-    arena.freeBlock(block.offset);
-    errors_.raiseError(handle.refusal);
+  PlacedBlock block{cells_.firstArena, 0};
+  StringArena arena = firstArena();
+  if (block.arena != 0) block.offset = arena.takeFirstFit(blockSize);
+  if (block.offset == 0) {
+    takeBlockFromChain(blockSize, block);
+    arena = StringArena(memory_, block.arena, sizes_);
   }
-  HandleTable(memory_, handle.table, sizes_)
-      .fillTaken(handle.taken, {length, static_cast<std::uint16_t>(block.offset + blockStringStart),
-                                block.arena});
-  arena.setOwner(block.offset, handle.taken.handle);
-  if (copy != nullptr) {
-    const auto start = static_cast<std::uint16_t>(block.offset + blockStringStart);
-    std::copy_n(copy, length, arena.stringBytes(start, length));
+  HandleTable table = firstTable();
+  PlacedHandle handle{{0, 0}, layout_.firstTableParagraph, noRuntimeError};
+  if (table.hasFreeEntry()) {
+    handle.taken = table.takeFreeEntry();
+  } else {
+    takeHandleFromChain(handle);
+    if (handle.refusal != noRuntimeError) {
+      // The block goes back first, so the store stays whole behind the report.
+      arena.freeBlock(block.offset);
+      errors_.raiseError(handle.refusal);
+    }
+    table = HandleTable(memory_, handle.table, sizes_);
   }
+  table.fillTaken(
+      handle.taken,
+      {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
+  arena.setTakenOwner(block.offset, handle.taken.handle);
+  if (copy != nullptr) std::copy_n(copy, length, arena.takenBytes(block.offset));
   return handle.taken.handle;
 }
 
-void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
-  if (cells_.firstArena != 0) {
-    const std::uint16_t offset = firstArena().takeFirstFit(blockSize);
-    if (offset != 0) {
-      placed = {cells_.firstArena, offset};
-      return;
-    }
-  }
+// After the first arena's first fit found no room: the same walk from the
+// first arena, then a fresh arena.
+void StringStore::takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed) {
   std::uint16_t offset = 0;
   const ChainStop found = walkArenas([&](StringArena& arena, std::uint16_t) {
     offset = arena.takeFirstFit(blockSize);
@@ -155,11 +159,9 @@ void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
   placed = {fresh, arena.takeFirstFit(blockSize)};
 }
 
-void StringStore::takeHandle(PlacedHandle& placed) {
-  if (HandleTable first = firstTable(); first.hasFreeEntry()) {
-    placed = {first.takeFreeEntry(), layout_.firstTableParagraph, noRuntimeError};
-    return;
-  }
+// After the first table showed no free entry: the same walk from the first
+// table, then a fresh table.
+void StringStore::takeHandleFromChain(PlacedHandle& placed) {
   const ChainStop found =
       walkTables([](const HandleTable& table, std::uint16_t) { return table.hasFreeEntry(); });
   if (found.stopped) {

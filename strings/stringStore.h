@@ -267,8 +267,8 @@ class StringStore {
   // The first arena, which lies whole in the pool; set up when it is.
   StringArena firstArena();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
-  void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
-  void takeHandle(PlacedHandle& placed);
+  void takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed);
+  void takeHandleFromChain(PlacedHandle& placed);
   // The pool's first fit, and once more after reclaimStringStore; 0 when
   // even that fails.
   std::uint16_t takeFromPool(std::uint16_t units);
