@@ -41,16 +41,13 @@ class HandleTable {
   // place, for fillTaken.
   TakenEntry takeFreeEntry() {
     const std::uint16_t at = word(storeFormat::tableFreeHead);
-    // The head must be a free entry that names its own place; its place is
-    // checked first, so that its three words need no check of their own.
-    if (at < storeFormat::tableHeaderBytes ||
-        std::uint32_t{at} + storeFormat::entryBytes > region_.usable()) {
-      region_.damaged();
-    }
+    // The head must be a free entry that names its own place. Its place is
+    // checked against the bound first, so that its three words need no check
+    // of their own; an entry that names its own place lies on an entry's
+    // boundary after the header.
+    if (std::uint32_t{at} + storeFormat::entryBytes > region_.usable()) region_.damaged();
     const std::uint16_t handle = region_.provenWord(at + storeFormat::entryOffset);
-    if ((at - storeFormat::tableHeaderBytes) % storeFormat::entryBytes != 0 ||
-        region_.provenWord(at + storeFormat::entryLength) != 0 || handle < firstHandle() ||
-        entryAt(handle) != at) {
+    if (region_.provenWord(at + storeFormat::entryLength) != 0 || entryAt(handle) != at) {
       region_.damaged();
     }
     setWord(storeFormat::tableFreeHead, region_.provenWord(at + storeFormat::entryArena));
