@@ -138,8 +138,6 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
   return handle.taken.handle;
 }
 
-// After the first arena's first fit found no room: the same walk from the
-// first arena, then a fresh arena.
 void StringStore::takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed) {
   std::uint16_t offset = 0;
   const ChainStop found = walkArenas([&](StringArena& arena, std::uint16_t) {
@@ -159,8 +157,6 @@ void StringStore::takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& place
   placed = {fresh, arena.takeFirstFit(blockSize)};
 }
 
-// After the first table showed no free entry: the same walk from the first
-// table, then a fresh table.
 void StringStore::takeHandleFromChain(PlacedHandle& placed) {
   const ChainStop found =
       walkTables([](const HandleTable& table, std::uint16_t) { return table.hasFreeEntry(); });

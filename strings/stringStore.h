@@ -259,14 +259,16 @@ class StringStore {
   template <typename Record, typename Visit>
   ChainStop walkChain(std::uint16_t first, std::uint32_t greatestChain, Visit visit);
   // Nearly every string lives in the first arena and has a handle of the
-  // first table, so each walk first looks there directly: the same reads and
-  // checks as the walk's first step, without its step count and the link it
-  // reads ahead. The first table lies whole among the fixed areas (the layout
-  // is checked so), the first arena whole in the pool.
+  // first table, so allocate, release and resolve look there directly before
+  // any walk: the same reads and checks as the walk's first step, without its
+  // step count and the link it reads ahead. The first table lies whole among
+  // the fixed areas (the layout is checked so), the first arena whole in the
+  // pool (set up from its top), so their views are made once.
   HandleTable firstTable();
-  // The first arena, which lies whole in the pool; set up when it is.
   StringArena firstArena();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
+  // When the first arena (table) has no room: the walk of the whole chain,
+  // then a fresh arena (table) from the pool.
   void takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed);
   void takeHandleFromChain(PlacedHandle& placed);
   // The pool's first fit, and once more after reclaimStringStore; 0 when
