@@ -11,10 +11,10 @@ std::uint16_t offsetOfIndex(std::uint32_t index) {
 }  // namespace
 
 void HandleTable::build(std::uint16_t firstHandle, std::uint16_t owner) {
-  const std::uint32_t entries = sizes_.entriesPerTable;
+  const std::uint32_t entries = sizes_->entriesPerTable;
   // The whole table at once: a table that does not fit the memory block is
   // damage found before anything is written.
-  std::uint8_t* const table = region_.bytes(0, sizes_.tableBytes);
+  std::uint8_t* const table = region_.bytes(0, sizes_->tableBytes);
   storeWord(table + tableOwner, owner);
   storeWord(table + tableNext, 0);
   for (std::uint16_t reserved = tableReserved; reserved < tableFirstHandle; reserved += 2) {
@@ -33,7 +33,7 @@ void HandleTable::build(std::uint16_t firstHandle, std::uint16_t owner) {
 }
 
 bool HandleTable::isWhollyFree() const {
-  for (std::uint32_t index = 0; index < sizes_.entriesPerTable; ++index) {
+  for (std::uint32_t index = 0; index < sizes_->entriesPerTable; ++index) {
     if (word(offsetOfIndex(index) + entryLength) != 0) return false;
   }
   return true;

@@ -23,7 +23,9 @@ struct HandleEntry {
 class HandleTable {
  public:
   HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(&sizes) {}
+  // A table that lies whole inside the memory block.
+  HandleTable(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(&sizes) {}
 
   // Every entry free, linked in ascending order; a table from handle 0 (the
   // first) holds entry 0 back, all zero, for the empty string.
@@ -35,26 +37,29 @@ class HandleTable {
   std::uint16_t lastHandle() const { return word(storeFormat::tableLastHandle); }
   bool hasFreeEntry() const { return word(storeFormat::tableFreeHead) != 0; }
 
-  // The free head entry leaves the list; returns its handle.
-  StringHandle takeFreeEntry() {
+  // The free head entry leaves the list; returns its handle and the entry's
+  // place, for fillTaken.
+  TakenEntry takeFreeEntry() {
     const std::uint16_t at = word(storeFormat::tableFreeHead);
-    const std::uint16_t handle = word(at + storeFormat::entryOffset);
-    // The head must be a free entry that names its own place.
-    if (at < storeFormat::tableHeaderBytes ||
-        (at - storeFormat::tableHeaderBytes) % storeFormat::entryBytes != 0 ||
-        word(at + storeFormat::entryLength) != 0 || handle < firstHandle() ||
-        entryAt(handle) != at) {
+    // The head must be a free entry that names its own place. Its place is
+    // checked against the bound first, so that its three words need no check
+    // of their own; an entry that names its own place lies on an entry's
+    // boundary after the header.
+    if (std::uint32_t{at} + storeFormat::entryBytes > region_.usable()) region_.damaged();
+    const std::uint16_t handle = region_.provenWord(at + storeFormat::entryOffset);
+    if (region_.provenWord(at + storeFormat::entryLength) != 0 || entryAt(handle) != at) {
       region_.damaged();
     }
-    setWord(storeFormat::tableFreeHead, word(at + storeFormat::entryArena));
-    return handle;
+    setWord(storeFormat::tableFreeHead, region_.provenWord(at + storeFormat::entryArena));
+    return {handle, at};
+  }
+  // Fills the entry that takeFreeEntry just took, whose place it checked.
+  void fillTaken(const TakenEntry& taken, const HandleEntry& entry) {
+    write(region_.provenBytes(taken.place), entry);
   }
   // An entry lies inside its table, so one bound covers its three words.
   HandleEntry entry(StringHandle handle) const {
     return read(region_.bytes(entryAt(handle), storeFormat::entryBytes));
-  }
-  void fill(StringHandle handle, const HandleEntry& entry) {
-    write(region_.bytes(entryAt(handle), storeFormat::entryBytes), entry);
   }
   // The entry of an in-use handle back to the head of the free list; returns
   // what it held. A free entry given back raises 242.
@@ -72,7 +77,7 @@ class HandleTable {
  private:
   std::uint16_t entryAt(StringHandle handle) const {
     const std::uint16_t first = firstHandle();
-    if (handle < first || handle - first >= sizes_.entriesPerTable) region_.damaged();
+    if (handle < first || handle - first >= sizes_->entriesPerTable) region_.damaged();
     return static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
                                       (handle - first) * storeFormat::entryBytes);
   }
@@ -89,7 +94,7 @@ class HandleTable {
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
 
   StoreRegion region_;
-  const StoreSizes& sizes_;
+  const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
 
 }  // namespace daycount

@@ -89,7 +89,7 @@ class StoreMemory {
 class StoreRegion {
  public:
   StoreRegion(StoreMemory& memory, std::uint32_t base, std::uint32_t bytes)
-      : memory_(memory), data_(memory.view().memory().data()) {
+      : memory_(&memory), data_(memory.view().memory().data()) {
     const std::size_t size = memory.view().memory().size();
     if (base < size) {
       data_ += base;
@@ -97,17 +97,32 @@ class StoreRegion {
     }
   }
 
+  // A record that lies whole inside the memory block at `data`, known so
+  // before: nothing to compute.
+  StoreRegion(StoreMemory& memory, std::uint8_t* data, std::uint32_t bytes)
+      : memory_(&memory), data_(data), usable_(bytes) {}
+
   std::uint16_t word(std::uint32_t offset) const { return loadWord(bytes(offset, 2)); }
   void setWord(std::uint32_t offset, std::uint16_t value) { storeWord(bytes(offset, 2), value); }
   // One comparison in 64 bits: the sum of two 32-bit values cannot wrap there.
   std::uint8_t* bytes(std::uint32_t offset, std::uint32_t length) const {
-    if (std::uint64_t{offset} + length > usable_) memory_.damaged();
+    if (std::uint64_t{offset} + length > usable_) memory_->damaged();
     return data_ + offset;
   }
-  [[noreturn]] void damaged() const { memory_.damaged(); }
+  [[noreturn]] void damaged() const { memory_->damaged(); }
+
+  // The bound every access is checked against. An operation that has checked
+  // a field's place against it once reads and writes that field through the
+  // proven accessors, without a check of their own.
+  std::uint32_t usable() const { return usable_; }
+  std::uint8_t* provenBytes(std::uint32_t offset) const { return data_ + offset; }
+  std::uint16_t provenWord(std::uint32_t offset) const { return loadWord(provenBytes(offset)); }
+  void setProvenWord(std::uint32_t offset, std::uint16_t value) {
+    storeWord(provenBytes(offset), value);
+  }
 
  private:
-  StoreMemory& memory_;
+  const StoreMemory* memory_;
   std::uint8_t* data_;
   std::uint32_t usable_ = 0;  // the record's bytes that lie inside the memory block
 };

@@ -16,7 +16,9 @@ namespace daycount {
 class StringArena {
  public:
   StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(&sizes) {}
+  // An arena that lies whole inside the memory block.
+  StringArena(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(&sizes) {}
 
   // The header and one free block over the rest of the arena.
   void setUp(std::uint16_t owner);
@@ -35,8 +37,13 @@ class StringArena {
   // `length` bytes and returns its size; raises 242 otherwise.
   std::uint16_t checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
                                 std::uint16_t length) const;
-  void setOwner(std::uint16_t offset, std::uint16_t handle) {
-    region_.setWord(offset + storeFormat::blockOwner, handle);
+  // The owner word and the string's bytes of the block that takeFirstFit
+  // just handed out, whose place its check proved.
+  void setTakenOwner(std::uint16_t offset, std::uint16_t handle) {
+    region_.setProvenWord(offset + storeFormat::blockOwner, handle);
+  }
+  std::uint8_t* takenBytes(std::uint16_t offset) const {
+    return region_.provenBytes(offset + storeFormat::blockStringStart);
   }
   // The `length` bytes at `offset`, all inside the arena.
   std::uint8_t* stringBytes(std::uint16_t offset, std::uint16_t length) const {
@@ -48,17 +55,146 @@ class StringArena {
   std::uint16_t word(std::uint32_t offset) const { return region_.word(offset); }
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
   void setTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
-  // The size of the free block at `offset` after checking both of its tags.
+  // The same for a block whose place a check of its tags has proven.
+  void setProvenTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
+  // The head tag of the block at `offset`, its place checked.
+  std::uint16_t blockTag(std::uint32_t offset) const;
+  // The size of the free block at `offset` after checking both of its tags;
+  // the block then lies whole inside the region.
   std::uint16_t freeSize(std::uint32_t offset) const;
   // The same for an in-use block (tags without bit 15).
   std::uint16_t usedSize(std::uint32_t offset) const;
+  // Takes the free block at `offset`, its tags checked, out of the list.
   void unlink(std::uint16_t offset);
   // `replacement` takes the list place of the free block at `offset`.
   void replaceInList(std::uint16_t offset, std::uint16_t replacement);
   void pushFront(std::uint16_t offset);
 
   StoreRegion region_;
-  const StoreSizes& sizes_;
+  const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
+
+// Inline: an allocation's first fit and a release's free run where the first
+// arena's bound stays in registers.
+inline void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size,
+                                       std::uint16_t inUse) {
+  const auto tag = static_cast<std::uint16_t>(size | inUse);
+  region_.setProvenWord(offset, tag);
+  region_.setProvenWord(offset + size - 2u, tag);
+}
+
+// The block must lie inside the arena and inside the memory block. The
+// region's bound is the smaller of the two, so one comparison with it is both
+// checks, and it proves the trailer's place too.
+inline std::uint16_t StringArena::blockTag(std::uint32_t offset) const {
+  if (offset < storeFormat::arenaHeaderBytes || offset + 2u > region_.usable()) region_.damaged();
+  return region_.provenWord(offset);
+}
+
+inline std::uint16_t StringArena::freeSize(std::uint32_t offset) const {
+  const std::uint16_t tag = blockTag(offset);
+  if ((tag & storeFormat::inUseBit) != 0 || tag < storeFormat::smallestBlock ||
+      offset + tag > region_.usable() || region_.provenWord(offset + tag - 2u) != tag) {
+    region_.damaged();
+  }
+  return tag;
+}
+
+// With the header as node 0 the list has no ends to treat apart: a link of 0
+// reads and writes the header's first-free and last-free words. The block's
+// own links lie inside it (its tags were checked); its neighbours' are links
+// read from memory and checked.
+inline void StringArena::unlink(std::uint16_t offset) {
+  const std::uint16_t next = region_.provenWord(offset + storeFormat::blockNextFree);
+  const std::uint16_t previous = region_.provenWord(offset + storeFormat::blockPrevFree);
+  setWord(previous + storeFormat::blockNextFree, next);
+  setWord(next + storeFormat::blockPrevFree, previous);
+}
+
+inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
+  std::uint32_t steps = 0;
+  // freeSize proves each block's place, so its links and tags need no check.
+  for (std::uint16_t at = word(storeFormat::arenaFirstFree); at != 0;
+       at = region_.provenWord(at + storeFormat::blockNextFree)) {
+    if (++steps > sizes_->arenaBytes / storeFormat::smallestBlock) region_.damaged();  // a cycle
+    const std::uint16_t size = freeSize(at);
+    if (size < blockSize) continue;
+    if (size - blockSize < storeFormat::wholeBlockSpare) {
+      unlink(at);
+      setProvenTags(at, size, storeFormat::inUseBit);
+      return at;
+    }
+    // The lower part stays free where it is; the string takes the upper part.
+    const auto lower = static_cast<std::uint16_t>(size - blockSize);
+    setProvenTags(at, lower, 0);
+    const auto taken = static_cast<std::uint16_t>(at + lower);
+    setProvenTags(taken, blockSize, storeFormat::inUseBit);
+    return taken;
+  }
+  return 0;
+}
+
+inline std::uint16_t StringArena::usedSize(std::uint32_t offset) const {
+  const std::uint16_t tag = blockTag(offset);
+  const auto size = static_cast<std::uint16_t>(tag & ~storeFormat::inUseBit);
+  if ((tag & storeFormat::inUseBit) == 0 || size < storeFormat::smallestBlock ||
+      offset + size > region_.usable() || region_.provenWord(offset + size - 2u) != tag) {
+    region_.damaged();
+  }
+  return size;
+}
+
+inline void StringArena::replaceInList(std::uint16_t offset, std::uint16_t replacement) {
+  const std::uint16_t next = region_.provenWord(offset + storeFormat::blockNextFree);
+  const std::uint16_t previous = region_.provenWord(offset + storeFormat::blockPrevFree);
+  region_.setProvenWord(replacement + storeFormat::blockNextFree, next);
+  region_.setProvenWord(replacement + storeFormat::blockPrevFree, previous);
+  setWord(previous + storeFormat::blockNextFree, replacement);
+  setWord(next + storeFormat::blockPrevFree, replacement);
+}
+
+inline void StringArena::pushFront(std::uint16_t offset) {
+  const std::uint16_t first = word(storeFormat::arenaFirstFree);
+  region_.setProvenWord(offset + storeFormat::blockNextFree, first);
+  region_.setProvenWord(offset + storeFormat::blockPrevFree, 0);
+  setWord(first + storeFormat::blockPrevFree, offset);
+  setWord(storeFormat::arenaFirstFree, offset);
+}
+
+// The block's tags were checked, so its place and the word before it (the
+// sentinel trailer for the first block) are proven; so is each neighbour's
+// after freeSize, and every merged block lies between them.
+inline void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
+  const std::uint16_t before = region_.provenWord(offset - 2u);
+  const std::uint32_t end = offset + size;
+  const bool afterFree = end < sizes_->arenaBytes && (word(end) & storeFormat::inUseBit) == 0;
+  if ((before & storeFormat::inUseBit) == 0) {
+    if (before > offset - storeFormat::arenaHeaderBytes) region_.damaged();
+    const auto previous = static_cast<std::uint16_t>(offset - before);
+    if (freeSize(previous) != before) region_.damaged();
+    auto merged = static_cast<std::uint16_t>(before + size);
+    if (afterFree) {
+      merged = static_cast<std::uint16_t>(merged + freeSize(end));
+      unlink(static_cast<std::uint16_t>(end));
+    }
+    setProvenTags(previous, merged, 0);
+  } else if (afterFree) {
+    const std::uint16_t after = freeSize(end);
+    replaceInList(static_cast<std::uint16_t>(end), offset);
+    setProvenTags(offset, static_cast<std::uint16_t>(size + after), 0);
+  } else {
+    setProvenTags(offset, size, 0);
+    pushFront(offset);
+  }
+}
+
+inline std::uint16_t StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
+                                                  std::uint16_t length) const {
+  const std::uint16_t size = usedSize(offset);
+  if (region_.provenWord(offset + storeFormat::blockOwner) != handle ||
+      length + storeFormat::blockOverhead > size)
+    region_.damaged();
+  return size;
+}
 
 }  // namespace daycount

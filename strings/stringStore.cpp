@@ -37,6 +37,9 @@ StringStore::StringStore(std::span<std::uint8_t> memory, const StoreLayout& layo
       layout_(checkedLayout(memory, layout)),
       sizes_(StoreSizes::fromArena(layout.arenaBytes)),
       errors_(errors),
+      firstTable_(memory_, memory.data() + layout_.firstTableParagraph * paragraphBytes,
+                  sizes_.tableBytes),
+      firstArena_(memory_, memory.data(), 0),
       greatestTableChain_(handleLimit / sizes_.entriesPerTable),
       greatestArenaChain_((layout_.poolLimitParagraph - layout_.poolStartParagraph) /
                           (sizes_.arenaUnits + poolOverheadUnits)) {}
@@ -73,9 +76,9 @@ StringStore::ChainStop StringStore::walkArenas(Visit visit) {
   return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
 }
 
-HandleTable StringStore::firstTable() {
-  return HandleTable(memory_, layout_.firstTableParagraph, sizes_);
-}
+HandleTable StringStore::firstTable() { return HandleTable(firstTable_, sizes_); }
+
+StringArena StringStore::firstArena() { return StringArena(firstArena_, sizes_); }
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -87,6 +90,9 @@ void StringStore::setUpStringStore() {
   if (arena == 0) errors_.raiseError(poolExhaustedError);
   StringArena(memory_, arena, sizes_).setUp(layout_.dataAreaParagraph);
   cells_.firstArena = arena;
+  // Taken from the top of an empty pool, so below its limit.
+  firstArena_ = StoreRegion(memory_, memory_.view().memory().data() + arena * paragraphBytes,
+                            sizes_.arenaBytes);
 }
 
 // ---- allocation --------------------------------------------------------------
@@ -97,41 +103,42 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
   return allocate(length, bytes);
 }
 
+// The first arena and the first table are tried in place, as release and
+// resolve do; the chains are walked only when they have no room.
 StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* copy) {
   if (length == 0) return 0;
   if (length > sizes_.greatestLength) errors_.raiseError(stringTooLongError);
   const auto blockSize =
       std::max<std::uint16_t>(static_cast<std::uint16_t>(length + blockOverhead), smallestBlock);
-  PlacedBlock block;
-  takeBlock(blockSize, block);
-  StringArena arena(memory_, block.arena, sizes_);
-  PlacedHandle handle;
-  takeHandle(handle);
-  if (handle.refusal != noRuntimeError) {
-    // The block goes back first, so the store stays whole behind the report.
-    arena.freeBlock(block.offset);
-    errors_.raiseError(handle.refusal);
+  PlacedBlock block{cells_.firstArena, 0};
+  StringArena arena = firstArena();
+  if (block.arena != 0) block.offset = arena.takeFirstFit(blockSize);
+  if (block.offset == 0) {
+    takeBlockFromChain(blockSize, block);
+    arena = StringArena(memory_, block.arena, sizes_);
   }
-  HandleTable(memory_, handle.table, sizes_)
-      .fill(handle.handle,
-            {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
-  arena.setOwner(block.offset, handle.handle);
-  if (copy != nullptr) {
-    const auto start = static_cast<std::uint16_t>(block.offset + blockStringStart);
-    std::copy_n(copy, length, arena.stringBytes(start, length));
+  HandleTable table = firstTable();
+  PlacedHandle handle{{0, 0}, layout_.firstTableParagraph, noRuntimeError};
+  if (table.hasFreeEntry()) {
+    handle.taken = table.takeFreeEntry();
+  } else {
+    takeHandleFromChain(handle);
+    if (handle.refusal != noRuntimeError) {
+      // The block goes back first, so the store stays whole behind the report.
+      arena.freeBlock(block.offset);
+      errors_.raiseError(handle.refusal);
+    }
+    table = HandleTable(memory_, handle.table, sizes_);
   }
-  return handle.handle;
+  table.fillTaken(
+      handle.taken,
+      {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
+  arena.setTakenOwner(block.offset, handle.taken.handle);
+  if (copy != nullptr) std::copy_n(copy, length, arena.takenBytes(block.offset));
+  return handle.taken.handle;
 }
 
-void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
-  if (cells_.firstArena != 0) {
-    const std::uint16_t offset =
-        StringArena(memory_, cells_.firstArena, sizes_).takeFirstFit(blockSize);
-    if (offset != 0) {
-      placed = {cells_.firstArena, offset};
-      return;
-    }
-  }
+void StringStore::takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed) {
   std::uint16_t offset = 0;
   const ChainStop found = walkArenas([&](StringArena& arena, std::uint16_t) {
     offset = arena.takeFirstFit(blockSize);
@@ -150,11 +157,7 @@ void StringStore::takeBlock(std::uint16_t blockSize, PlacedBlock& placed) {
   placed = {fresh, arena.takeFirstFit(blockSize)};
 }
 
-void StringStore::takeHandle(PlacedHandle& placed) {
-  if (HandleTable first = firstTable(); first.hasFreeEntry()) {
-    placed = {first.takeFreeEntry(), layout_.firstTableParagraph, noRuntimeError};
-    return;
-  }
+void StringStore::takeHandleFromChain(PlacedHandle& placed) {
   const ChainStop found =
       walkTables([](const HandleTable& table, std::uint16_t) { return table.hasFreeEntry(); });
   if (found.stopped) {
@@ -165,12 +168,12 @@ void StringStore::takeHandle(PlacedHandle& placed) {
   HandleTable last(memory_, found.at, sizes_);
   const std::uint32_t firstHandle = last.lastHandle() + 1u;
   if (firstHandle + sizes_.entriesPerTable >= handleLimit) {
-    placed = {0, 0, noHandleLeftError};
+    placed = {{0, 0}, 0, noHandleLeftError};
     return;
   }
   const std::uint16_t fresh = takeFromPool(sizes_.tableUnits);
   if (fresh == 0) {
-    placed = {0, 0, poolExhaustedError};
+    placed = {{0, 0}, 0, poolExhaustedError};
     return;
   }
   HandleTable table(memory_, fresh, sizes_);
@@ -216,26 +219,33 @@ void StringStore::reclaimStringStore() {
 // ---- release and resolve ---------------------------------------------------
 
 std::uint32_t StringStore::tableCovering(StringHandle handle) {
-  if (firstTable().lastHandle() >= handle) return layout_.firstTableParagraph;
   const ChainStop found = walkTables(
       [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
   return found.stopped ? found.at : noTable;
 }
 
+// The first table and the first arena, where nearly every string lives, are
+// the views made once; the walks run only when the handle or the arena lies
+// beyond them. Each operation is one function, so that the views' bounds stay
+// in registers.
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
-  const std::uint32_t at = tableCovering(handle);
-  if (at == noTable) memory_.damaged();
-  HandleTable table(memory_, static_cast<std::uint16_t>(at), sizes_);
+  HandleTable table = firstTable();
+  if (table.lastHandle() < handle) {
+    const std::uint32_t at = tableCovering(handle);
+    if (at == noTable) memory_.damaged();
+    table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
+  }
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
-  const bool onChain =
-      (held.arena == cells_.firstArena && held.arena != 0) || walkArenas(isHeld).stopped;
-  if (!onChain) memory_.damaged();
-  StringArena arena(memory_, held.arena, sizes_);
+  StringArena arena = firstArena();
+  if (held.arena != cells_.firstArena || held.arena == 0) {
+    const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
+    if (!walkArenas(isHeld).stopped) memory_.damaged();
+    arena = StringArena(memory_, held.arena, sizes_);
+  }
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
   const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
@@ -245,13 +255,19 @@ void StringStore::releaseString(StringHandle handle) {
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
-  const std::uint32_t at = tableCovering(handle);
-  if (at == noTable) return {};
-  const HandleEntry held =
-      HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_).entry(handle);
+  HandleTable table = firstTable();
+  if (table.lastHandle() < handle) {
+    const std::uint32_t at = tableCovering(handle);
+    if (at == noTable) return {};
+    table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
+  }
+  const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
-  return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
-          held.length};
+  StringArena arena = firstArena();
+  if (held.arena != cells_.firstArena || held.arena == 0) {
+    arena = StringArena(memory_, held.arena, sizes_);
+  }
+  return {arena.stringBytes(held.offset, held.length), held.length};
 }
 
 }  // namespace daycount

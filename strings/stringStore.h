@@ -89,6 +89,12 @@
 namespace daycount {
 
 class HandleTable;
+class StringArena;
+
+struct TakenEntry {
+  std::uint16_t handle;
+  std::uint16_t place;  // of its entry in the table
+};
 
 using StringHandle = std::uint16_t;  // 15 bits; 0 is the empty string
 
@@ -230,7 +236,7 @@ class StringStore {
     std::uint16_t offset;
   };
   struct PlacedHandle {
-    StringHandle handle;
+    TakenEntry taken;
     std::uint16_t table;
     RuntimeErrorCode refusal;  // noHandleLeftError or poolExhaustedError when none could be had
   };
@@ -253,14 +259,18 @@ class StringStore {
   template <typename Record, typename Visit>
   ChainStop walkChain(std::uint16_t first, std::uint32_t greatestChain, Visit visit);
   // Nearly every string lives in the first arena and has a handle of the
-  // first table, so each walk first looks there directly: the same reads and
-  // checks as the walk's first step, without its step count and the link it
-  // reads ahead. The first table lies whole among the fixed areas (the layout
-  // is checked so), the first arena whole in the pool.
+  // first table, so allocate, release and resolve look there directly before
+  // any walk: the same reads and checks as the walk's first step, without its
+  // step count and the link it reads ahead. The first table lies whole among
+  // the fixed areas (the layout is checked so), the first arena whole in the
+  // pool (set up from its top), so their views are made once.
   HandleTable firstTable();
+  StringArena firstArena();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
-  void takeBlock(std::uint16_t blockSize, PlacedBlock& placed);
-  void takeHandle(PlacedHandle& placed);
+  // When the first arena (table) has no room: the walk of the whole chain,
+  // then a fresh arena (table) from the pool.
+  void takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed);
+  void takeHandleFromChain(PlacedHandle& placed);
   // The pool's first fit, and once more after reclaimStringStore; 0 when
   // even that fails.
   std::uint16_t takeFromPool(std::uint16_t units);
@@ -275,6 +285,10 @@ class StringStore {
   StoreSizes sizes_;
   StoreCells cells_;
   RuntimeErrors& errors_;
+  // The first table and the first arena, placed once: both lie whole inside
+  // the memory block, and neither ever moves.
+  StoreRegion firstTable_;
+  StoreRegion firstArena_;
   // The most tables and arenas a chain can hold.
   std::uint32_t greatestTableChain_;
   std::uint32_t greatestArenaChain_;
