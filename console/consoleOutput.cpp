@@ -143,7 +143,7 @@ void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
   }
 }
 
-void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
+inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
   // Everything the run needs is read before the first host call, since the
   // compiler must assume such a call changes the state, and the new cursor is
   // in the state before the store.
@@ -184,7 +184,16 @@ void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) 
   showAfterOperation(host_, state_, wasVisible);
 }
 
-void ConsoleOutput::writeChar(std::uint8_t byte) { writeRun(&byte, 1); }
+// writeRun of one byte, with the run's length known: an echoed key is one
+// cell stored inside its row.
+void ConsoleOutput::writeChar(std::uint8_t byte) {
+  const std::uint8_t column = state_.cursorColumn;
+  if (column != 0 && column < state_.width) {
+    writeWithinRow(&byte, 1);
+  } else {
+    writeAcrossRows(&byte, 1);
+  }
+}
 
 void ConsoleOutput::writeText(StringValues& strings) {
   const StringBytes text = strings.topString();
