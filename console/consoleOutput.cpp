@@ -68,9 +68,10 @@ std::uint8_t shownColumn(const ConsoleState& state) {
 
 // The BIOS told the cursor place (zero-based): by the call while the cursor is
 // shown, else straight into the page's cursor word, in one write as the PC
-// stores a word: column, then row.
-void tellBios(platform::Platform& host, std::uint8_t page, bool visible, std::uint8_t row,
-              std::uint8_t column) {
+// stores a word: column, then row. Inline in every writer, so that each one
+// makes its host call from the place it already holds.
+[[gnu::always_inline]] inline void tellBios(platform::Platform& host, std::uint8_t page,
+                                            bool visible, std::uint8_t row, std::uint8_t column) {
   if (visible) {
     host.setCursorPosition(page, row, column);
     return;
