@@ -205,7 +205,10 @@ void ConsoleOutput::writeText(StringValues& strings) {
 
 void ConsoleOutput::scrollWindow() {
   scrollWindowRows(host_, state_);
-  setCursor(static_cast<std::uint8_t>(state_.height - 1), 1);
+  // The cursor on the first cell of row H - 1, told from the place itself.
+  const auto row = static_cast<std::uint8_t>(state_.height - 1);
+  placeCursor(state_, row, 1);
+  tellBios(host_, state_.page, cursorVisible(state_), static_cast<std::uint8_t>(row - 1), 0);
 }
 
 void ConsoleOutput::endLine() {
