@@ -68,9 +68,10 @@ std::uint8_t shownColumn(const ConsoleState& state) {
 
 // The BIOS told the cursor place (zero-based): by the call while the cursor is
 // shown, else straight into the page's cursor word, in one write as the PC
-// stores a word: column, then row.
-void tellBios(platform::Platform& host, std::uint8_t page, bool visible, std::uint8_t row,
-              std::uint8_t column) {
+// stores a word: column, then row. Inline in every writer, so that each one
+// makes its host call from the place it already holds.
+[[gnu::always_inline]] inline void tellBios(platform::Platform& host, std::uint8_t page,
+                                            bool visible, std::uint8_t row, std::uint8_t column) {
   if (visible) {
     host.setCursorPosition(page, row, column);
     return;
@@ -143,7 +144,7 @@ void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
   }
 }
 
-void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
+inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
   // Everything the run needs is read before the first host call, since the
   // compiler must assume such a call changes the state, and the new cursor is
   // in the state before the store.
@@ -184,7 +185,16 @@ void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) 
   showAfterOperation(host_, state_, wasVisible);
 }
 
-void ConsoleOutput::writeChar(std::uint8_t byte) { writeRun(&byte, 1); }
+// writeRun of one byte, with the run's length known: an echoed key is one
+// cell stored inside its row.
+void ConsoleOutput::writeChar(std::uint8_t byte) {
+  const std::uint8_t column = state_.cursorColumn;
+  if (column != 0 && column < state_.width) {
+    writeWithinRow(&byte, 1);
+  } else {
+    writeAcrossRows(&byte, 1);
+  }
+}
 
 void ConsoleOutput::writeText(StringValues& strings) {
   const StringBytes text = strings.topString();
@@ -195,7 +205,10 @@ void ConsoleOutput::writeText(StringValues& strings) {
 
 void ConsoleOutput::scrollWindow() {
   scrollWindowRows(host_, state_);
-  setCursor(static_cast<std::uint8_t>(state_.height - 1), 1);
+  // The cursor on the first cell of row H - 1, told from the place itself.
+  const auto row = static_cast<std::uint8_t>(state_.height - 1);
+  placeCursor(state_, row, 1);
+  tellBios(host_, state_.page, cursorVisible(state_), static_cast<std::uint8_t>(row - 1), 0);
 }
 
 void ConsoleOutput::endLine() {

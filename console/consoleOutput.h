@@ -76,7 +76,7 @@ class ConsoleOutput : public ScreenForRuntime {
   // writeRun for a run that ends before the last cell of the cursor's row, and
   // for every other run (a pending wrap, a run reaching or crossing the row's
   // end), kept out of line so that the common run's frame stays small.
-  void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n);
+  [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n);
   [[gnu::noinline]] void writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n);
   // The BIOS told where the state's cursor stands: what setCursor does once
   // the state holds the place already.

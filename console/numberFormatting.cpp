@@ -102,28 +102,27 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
       ++k;
     }
     const PackedDecimal packed = unit.storePackedDecimal(y);
-    std::array<std::uint8_t, packedDigits> digit{};  // D1 (most significant) to D18
+    std::array<std::uint8_t, packedDigits> digit{};  // D1 (most significant) to D18, in ASCII
     // Only the digits shown and the one that rounds them are ever read.
     const int pairsRead = std::min(digitCount / 2 + 1, packedDigits / 2);
     for (int pair = 0; pair < pairsRead; ++pair) {
       const std::uint8_t byte = packed[packedDigits / 2 - 1 - pair];
-      digit[2 * pair] = byte >> 4;
-      digit[2 * pair + 1] = byte & 0x0F;
+      digit[2 * pair] = static_cast<std::uint8_t>('0' + (byte >> 4));
+      digit[2 * pair + 1] = static_cast<std::uint8_t>('0' + (byte & 0x0F));
     }
     int exponent = k + 1;
     // Only digit P+1 decides: a 5 there rounds up whatever follows it.
-    if (digitCount < packedDigits && digit[digitCount] >= 5) {
+    if (digitCount < packedDigits && digit[digitCount] >= '5') {
       int position = digitCount - 1;
-      while (position >= 0 && digit[position] == 9) digit[position--] = 0;
+      while (position >= 0 && digit[position] == '9') digit[position--] = '0';
       if (position >= 0) {
         ++digit[position];
       } else {
-        digit[0] = 1;
+        digit[0] = '1';
         ++exponent;
       }
     }
-    for (int i = 0; i < digitCount; ++i)
-      image.digits[i] = static_cast<std::uint8_t>('0' + digit[i]);
+    std::copy_n(digit.begin(), digitCount, image.digits.begin());
     image.exponent = static_cast<std::int16_t>(exponent);
   }
 

@@ -69,11 +69,15 @@ void fillRowOf(std::uint8_t* to, const std::uint8_t* piece) {
 // as the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  std::array<std::uint8_t, 16> piece{};
-  for (std::size_t at = 0; at < piece.size(); at += 2) {
-    piece[at] = character;
-    piece[at + 1] = attribute;
-  }
+  // The cell as its two bytes lie in memory, repeated in each 16-bit lane of a
+  // 64-bit word: four cells in the same order on any host.
+  const std::array<std::uint8_t, 2> cellBytes{character, attribute};
+  std::uint16_t cell = 0;
+  std::memcpy(&cell, cellBytes.data(), 2);
+  const std::uint64_t fourCells = cell * 0x0001000100010001u;
+  std::array<std::uint8_t, 16> piece;
+  std::memcpy(piece.data(), &fourCells, 8);
+  std::memcpy(piece.data() + 8, &fourCells, 8);
   if (count == columnsOfMode(3)) {
     fillRowOf<2 * columnsOfMode(3)>(cells, piece.data());
     return;
