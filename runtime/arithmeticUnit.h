@@ -44,6 +44,29 @@ enum class InstructionKind : std::uint8_t {
   integerStore,  // store to a 16- or 32-bit integer
 };
 
+// A value in the working format and, when known, the small integer it holds
+// (ordinaryValues::smallInteger's answer, which it then need not work out).
+struct WorkingValue {
+  ExtendedReal value;
+  bool known = false;
+  std::int64_t integer = 0;
+
+  [[gnu::always_inline]] bool smallInteger(std::int64_t& result) const {
+    if (known) {
+      result = integer;
+      return true;
+    }
+    return ordinaryValues::smallInteger(value, result);
+  }
+  // An exact integer result: it is known small below 2^62 in magnitude.
+  [[gnu::always_inline]] static WorkingValue ofInteger(std::int64_t exact) {
+    constexpr std::int64_t limit = std::int64_t{1} << 62;
+    return {ordinaryValues::extendedOfInteger(exact), exact > -limit && exact < limit, exact};
+  }
+  // A zero result: small, 0.
+  [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) { return {zero, true, 0}; }
+};
+
 class ArithmeticUnit {
  public:
   ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
@@ -57,10 +80,29 @@ class ArithmeticUnit {
 
   ExtendedReal load(SingleReal variable);
   ExtendedReal constant(std::int64_t value);
-  ExtendedReal add(ExtendedReal a, ExtendedReal b);
-  ExtendedReal subtract(ExtendedReal a, ExtendedReal b);
-  ExtendedReal multiply(ExtendedReal a, ExtendedReal b);
-  ExtendedReal divide(ExtendedReal a, ExtendedReal b);
+  [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
+    return add(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
+    return subtract(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  [[gnu::always_inline]] ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
+    return multiply(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
+    return divide(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  // The same operations on operands that may carry the small integer they
+  // hold, as an expression's results do: a chain of integer operations then
+  // decodes no intermediate value, and encodes only those a model case needs.
+  [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b) {
+    return addOrSubtract(a, b, false);
+  }
+  [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b) {
+    return addOrSubtract(a, b, true);
+  }
+  WorkingValue multiply(WorkingValue a, WorkingValue b);
+  WorkingValue divide(WorkingValue a, WorkingValue b);
   ExtendedReal negate(ExtendedReal a);
   ExtendedReal absolute(ExtendedReal a);
   ExtendedReal roundToInteger(ExtendedReal a);
@@ -94,7 +136,7 @@ class ArithmeticUnit {
   void readFaults(InstructionKind kind);
 
   // add and subtract: one shortcut for both.
-  ExtendedReal addOrSubtract(ExtendedReal a, ExtendedReal b, bool subtracting);
+  WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
 
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
@@ -138,53 +180,45 @@ class ArithmeticUnit {
 
 // A sum or difference of small integers is exact; a zero one is left to the
 // model, as its sign depends on the rounding.
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::addOrSubtract(ExtendedReal a,
-                                                                         ExtendedReal b,
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::addOrSubtract(WorkingValue a,
+                                                                         WorkingValue b,
                                                                          bool subtracting) {
-  using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (smallInteger(a, x) && smallInteger(b, y)) {
+  if (a.smallInteger(x) && b.smallInteger(y)) {
     const std::int64_t exact = subtracting ? x - y : x + y;
     if (exact != 0) {
       noteFaults(InstructionKind::arithmetic, true);
-      return extendedOfInteger(exact);
+      return WorkingValue::ofInteger(exact);
     }
   }
-  return subtracting ? subtractOnModel(a, b) : addOnModel(a, b);
+  return {subtracting ? subtractOnModel(a.value, b.value) : addOnModel(a.value, b.value)};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::add(ExtendedReal a, ExtendedReal b) {
-  return addOrSubtract(a, b, false);
-}
-
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::subtract(ExtendedReal a,
-                                                                    ExtendedReal b) {
-  return addOrSubtract(a, b, true);
-}
-
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::multiply(ExtendedReal a,
-                                                                    ExtendedReal b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
+                                                                    WorkingValue b) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t product = 0;
-  if (smallInteger(a, x) && smallInteger(b, y) && !__builtin_mul_overflow(x, y, &product)) {
+  if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
     noteFaults(InstructionKind::arithmetic, true);
-    return product == 0 ? signedZeroOf(a, b) : extendedOfInteger(product);
+    return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
+                        : WorkingValue::ofInteger(product);
   }
-  return multiplyOnModel(a, b);
+  return {multiplyOnModel(a.value, b.value)};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::divide(ExtendedReal a, ExtendedReal b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (smallInteger(a, x) && smallInteger(b, y) && y != 0 && x % y == 0) {
+  if (a.smallInteger(x) && b.smallInteger(y) && y != 0 && x % y == 0) {
     noteFaults(InstructionKind::division, true);
-    return x == 0 ? signedZeroOf(a, b) : extendedOfInteger(x / y);
+    return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
+                  : WorkingValue::ofInteger(x / y);
   }
-  return divideOnModel(a, b);
+  return {divideOnModel(a.value, b.value)};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
