@@ -92,6 +92,7 @@ class Real {
   Real(ProgramServices& services, WorkingValue value) : services_(&services), value_(value) {}
 
   ExtendedReal value() const { return value_.value; }
+  WorkingValue workingValue() const { return value_; }
 
   [[gnu::always_inline]] friend Real operator+(Real a, Real b) {
     return a.with(a.unit().add(a.value_, b.value_));

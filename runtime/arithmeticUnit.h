@@ -111,6 +111,8 @@ class ArithmeticUnit {
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
   SingleReal store(ExtendedReal a);
+  // A known integer of at most 24 bits converts to binary32 as it is.
+  SingleReal store(WorkingValue a);
   // The 18-digit packed decimal store (rounded under the control word).
   PackedDecimal storePackedDecimal(ExtendedReal a);
   // The top value against a variable, top value first.
@@ -235,6 +237,16 @@ class ArithmeticUnit {
     return *exact;
   }
   return storeOnModel(a);
+}
+
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a) {
+  constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
+  // A zero's sign is not in its integer.
+  if (a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit) {
+    noteFaults(InstructionKind::loadStore, true);
+    return static_cast<SingleReal>(a.integer);
+  }
+  return store(a.value);
 }
 
 }  // namespace daycount
