@@ -42,7 +42,7 @@ class Statement {
  public:
   explicit Statement(ProgramServices& services) : services_(services) {}
   [[gnu::always_inline]] Real read(SingleReal variable) const {
-    return Real(services_, services_.arithmetic().load(variable));
+    return Real(services_, services_.arithmetic().loadCarrying(variable));
   }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value));

@@ -79,6 +79,8 @@ class ArithmeticUnit {
   void resetArithmetic();
 
   ExtendedReal load(SingleReal variable);
+  // The same load, carrying the integer of a nonzero integral value below 2^62.
+  WorkingValue loadCarrying(SingleReal variable);
   ExtendedReal constant(std::int64_t value);
   [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
     return add(WorkingValue{a}, WorkingValue{b}).value;
@@ -172,6 +174,21 @@ class ArithmeticUnit {
     return loadOnModel(variable);  // denormals, infinities and NaNs raise what they raise
   }
   noteFaults(InstructionKind::loadStore, true);
+  return result;
+}
+
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable) {
+  WorkingValue result{load(variable)};
+  // Such a value converts to a 64-bit integer and back unchanged, and one
+  // with fraction bits does not: fewer steps than taking the loaded value apart.
+  constexpr SingleReal limit = 0x1p62f;
+  if (variable > -limit && variable < limit) {
+    const auto integer = static_cast<std::int64_t>(variable);
+    if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
+      result.known = true;
+      result.integer = integer;
+    }
+  }
   return result;
 }
 

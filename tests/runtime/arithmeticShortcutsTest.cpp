@@ -172,13 +172,24 @@ class ArithmeticShortcuts : public ::testing::TestWithParam<ArithmeticModelChoic
 TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
   std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x3F800000, 0xBF800000, 0x00800000,
                                          0x7F7FFFFF, 0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000,
-                                         0x7FC00000, 0x7FA00000, 0xFFFFFFFF, 0x4B7FFFFF};
+                                         0x7FC00000, 0x7FA00000, 0xFFFFFFFF, 0x4B7FFFFF, 0x5E7FFFFF,
+                                         0x5E800000, 0xDE800000, 0x3FC00000};
   for (int i = 0; i < 20000; ++i) patterns.push_back(static_cast<std::uint32_t>(random()));
   for (const std::uint32_t bits : patterns) {
     const SingleReal value = std::bit_cast<SingleReal>(bits);
     expectAsModel<ExtendedReal>(
         pair, "load " + std::to_string(bits), [value](ArithmeticUnit& u) { return u.load(value); },
         [value](ExtendedModel& m) { return m.loadSingle(value); });
+    // The load that carries an integer: the same value, and the integer
+    // exactly where the value is a nonzero small integer.
+    const WorkingValue carried = pair.freshUnit().loadCarrying(value);
+    std::int64_t integer = 0;
+    const bool small = ordinaryValues::smallInteger(carried.value, integer) && integer != 0;
+    EXPECT_TRUE(carried.value == pair.freshUnit().load(value)) << bits;
+    EXPECT_EQ(carried.known, small) << bits;
+    if (small) {
+      EXPECT_EQ(carried.integer, integer) << bits;
+    }
   }
   // clang-format off
   std::vector<std::int64_t> integers = {0, 1, -1, 2, 4800, -4800, 32044, 146097,
