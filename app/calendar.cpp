@@ -42,13 +42,13 @@ class Statement {
  public:
   explicit Statement(ProgramServices& services) : services_(services) {}
   [[gnu::always_inline]] Real read(SingleReal variable) const {
-    return Real(services_, services_.arithmetic().load(variable));
+    return Real(services_, services_.arithmetic().loadCarrying(variable));
   }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value));
   }
   [[gnu::always_inline]] void store(SingleReal& variable, Real value, Site site) const {
-    variable = services_.arithmetic().store(value.value());
+    variable = services_.arithmetic().store(value.workingValue());
     services_.checkArithmetic(site);
   }
 

@@ -84,12 +84,15 @@ class ProgramServices {
 // each rounding to the 64-bit significand, in the order C++ groups them.
 // The operators are always inline: a statement's expression is then one run
 // of straight-line code with its values in registers, where a call would
-// pass each Real through memory.
+// pass each Real through memory. A Real keeps the small integer an integer
+// operation gave, so the next operation need not decode it.
 class Real {
  public:
-  Real(ProgramServices& services, ExtendedReal value) : services_(&services), value_(value) {}
+  Real(ProgramServices& services, ExtendedReal value) : services_(&services), value_{value} {}
+  Real(ProgramServices& services, WorkingValue value) : services_(&services), value_(value) {}
 
-  ExtendedReal value() const { return value_; }
+  ExtendedReal value() const { return value_.value; }
+  WorkingValue workingValue() const { return value_; }
 
   [[gnu::always_inline]] friend Real operator+(Real a, Real b) {
     return a.with(a.unit().add(a.value_, b.value_));
@@ -104,15 +107,16 @@ class Real {
     return a.with(a.unit().divide(a.value_, b.value_));
   }
   [[gnu::always_inline]] friend Real floor(Real a) {
-    return a.with(a.services_->intFloor(a.value_));
+    return a.with(a.services_->intFloor(a.value_.value));
   }
 
  private:
-  Real with(ExtendedReal value) const { return Real(*services_, value); }
+  [[gnu::always_inline]] Real with(WorkingValue value) const { return Real(*services_, value); }
+  [[gnu::always_inline]] Real with(ExtendedReal value) const { return Real(*services_, value); }
   ArithmeticUnit& unit() const { return services_->arithmetic(); }
 
   ProgramServices* services_;
-  ExtendedReal value_;
+  WorkingValue value_;
 };
 
 }  // namespace daycount

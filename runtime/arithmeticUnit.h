@@ -44,6 +44,29 @@ enum class InstructionKind : std::uint8_t {
   integerStore,  // store to a 16- or 32-bit integer
 };
 
+// A value in the working format and, when known, the small integer it holds
+// (ordinaryValues::smallInteger's answer, which it then need not work out).
+struct WorkingValue {
+  ExtendedReal value;
+  bool known = false;
+  std::int64_t integer = 0;
+
+  [[gnu::always_inline]] bool smallInteger(std::int64_t& result) const {
+    if (known) {
+      result = integer;
+      return true;
+    }
+    return ordinaryValues::smallInteger(value, result);
+  }
+  // An exact integer result: it is known small below 2^62 in magnitude.
+  [[gnu::always_inline]] static WorkingValue ofInteger(std::int64_t exact) {
+    constexpr std::int64_t limit = std::int64_t{1} << 62;
+    return {ordinaryValues::extendedOfInteger(exact), exact > -limit && exact < limit, exact};
+  }
+  // A zero result: small, 0.
+  [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) { return {zero, true, 0}; }
+};
+
 class ArithmeticUnit {
  public:
   ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
@@ -56,11 +79,32 @@ class ArithmeticUnit {
   void resetArithmetic();
 
   ExtendedReal load(SingleReal variable);
+  // The same load, carrying the integer of a nonzero integral value below 2^62.
+  WorkingValue loadCarrying(SingleReal variable);
   ExtendedReal constant(std::int64_t value);
-  ExtendedReal add(ExtendedReal a, ExtendedReal b);
-  ExtendedReal subtract(ExtendedReal a, ExtendedReal b);
-  ExtendedReal multiply(ExtendedReal a, ExtendedReal b);
-  ExtendedReal divide(ExtendedReal a, ExtendedReal b);
+  [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
+    return add(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
+    return subtract(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  [[gnu::always_inline]] ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
+    return multiply(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
+    return divide(WorkingValue{a}, WorkingValue{b}).value;
+  }
+  // The same operations on operands that may carry the small integer they
+  // hold, as an expression's results do: a chain of integer operations then
+  // decodes no intermediate value, and encodes only those a model case needs.
+  [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b) {
+    return addOrSubtract(a, b, false);
+  }
+  [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b) {
+    return addOrSubtract(a, b, true);
+  }
+  WorkingValue multiply(WorkingValue a, WorkingValue b);
+  WorkingValue divide(WorkingValue a, WorkingValue b);
   ExtendedReal negate(ExtendedReal a);
   ExtendedReal absolute(ExtendedReal a);
   ExtendedReal roundToInteger(ExtendedReal a);
@@ -69,6 +113,8 @@ class ArithmeticUnit {
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
   SingleReal store(ExtendedReal a);
+  // A known integer of at most 24 bits converts to binary32 as it is.
+  SingleReal store(WorkingValue a);
   // The 18-digit packed decimal store (rounded under the control word).
   PackedDecimal storePackedDecimal(ExtendedReal a);
   // The top value against a variable, top value first.
@@ -94,7 +140,7 @@ class ArithmeticUnit {
   void readFaults(InstructionKind kind);
 
   // add and subtract: one shortcut for both.
-  ExtendedReal addOrSubtract(ExtendedReal a, ExtendedReal b, bool subtracting);
+  WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
 
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
@@ -131,6 +177,21 @@ class ArithmeticUnit {
   return result;
 }
 
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable) {
+  WorkingValue result{load(variable)};
+  // Such a value converts to a 64-bit integer and back unchanged, and one
+  // with fraction bits does not: fewer steps than taking the loaded value apart.
+  constexpr SingleReal limit = 0x1p62f;
+  if (variable > -limit && variable < limit) {
+    const auto integer = static_cast<std::int64_t>(variable);
+    if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
+      result.known = true;
+      result.integer = integer;
+    }
+  }
+  return result;
+}
+
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value) {
   noteFaults(InstructionKind::loadStore, true);
   return ordinaryValues::extendedOfInteger(value);
@@ -138,53 +199,45 @@ class ArithmeticUnit {
 
 // A sum or difference of small integers is exact; a zero one is left to the
 // model, as its sign depends on the rounding.
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::addOrSubtract(ExtendedReal a,
-                                                                         ExtendedReal b,
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::addOrSubtract(WorkingValue a,
+                                                                         WorkingValue b,
                                                                          bool subtracting) {
-  using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (smallInteger(a, x) && smallInteger(b, y)) {
+  if (a.smallInteger(x) && b.smallInteger(y)) {
     const std::int64_t exact = subtracting ? x - y : x + y;
     if (exact != 0) {
       noteFaults(InstructionKind::arithmetic, true);
-      return extendedOfInteger(exact);
+      return WorkingValue::ofInteger(exact);
     }
   }
-  return subtracting ? subtractOnModel(a, b) : addOnModel(a, b);
+  return {subtracting ? subtractOnModel(a.value, b.value) : addOnModel(a.value, b.value)};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::add(ExtendedReal a, ExtendedReal b) {
-  return addOrSubtract(a, b, false);
-}
-
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::subtract(ExtendedReal a,
-                                                                    ExtendedReal b) {
-  return addOrSubtract(a, b, true);
-}
-
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::multiply(ExtendedReal a,
-                                                                    ExtendedReal b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
+                                                                    WorkingValue b) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t product = 0;
-  if (smallInteger(a, x) && smallInteger(b, y) && !__builtin_mul_overflow(x, y, &product)) {
+  if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
     noteFaults(InstructionKind::arithmetic, true);
-    return product == 0 ? signedZeroOf(a, b) : extendedOfInteger(product);
+    return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
+                        : WorkingValue::ofInteger(product);
   }
-  return multiplyOnModel(a, b);
+  return {multiplyOnModel(a.value, b.value)};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::divide(ExtendedReal a, ExtendedReal b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (smallInteger(a, x) && smallInteger(b, y) && y != 0 && x % y == 0) {
+  if (a.smallInteger(x) && b.smallInteger(y) && y != 0 && x % y == 0) {
     noteFaults(InstructionKind::division, true);
-    return x == 0 ? signedZeroOf(a, b) : extendedOfInteger(x / y);
+    return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
+                  : WorkingValue::ofInteger(x / y);
   }
-  return divideOnModel(a, b);
+  return {divideOnModel(a.value, b.value)};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
@@ -201,6 +254,16 @@ class ArithmeticUnit {
     return *exact;
   }
   return storeOnModel(a);
+}
+
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a) {
+  constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
+  // A zero's sign is not in its integer.
+  if (a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit) {
+    noteFaults(InstructionKind::loadStore, true);
+    return static_cast<SingleReal>(a.integer);
+  }
+  return store(a.value);
 }
 
 }  // namespace daycount

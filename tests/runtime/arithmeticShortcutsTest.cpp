@@ -138,12 +138,13 @@ struct BinaryOperation {
   const char* name;
   ExtendedReal (ArithmeticUnit::*throughUnit)(ExtendedReal, ExtendedReal);
   ExtendedReal (ExtendedModel::*onModel)(ExtendedReal, ExtendedReal);
+  WorkingValue (ArithmeticUnit::*onWorkingValues)(WorkingValue, WorkingValue);
 };
 const BinaryOperation binaryOperations[] = {
-    {"add", &ArithmeticUnit::add, &ExtendedModel::add},
-    {"subtract", &ArithmeticUnit::subtract, &ExtendedModel::subtract},
-    {"multiply", &ArithmeticUnit::multiply, &ExtendedModel::multiply},
-    {"divide", &ArithmeticUnit::divide, &ExtendedModel::divide},
+    {"add", &ArithmeticUnit::add, &ExtendedModel::add, &ArithmeticUnit::add},
+    {"subtract", &ArithmeticUnit::subtract, &ExtendedModel::subtract, &ArithmeticUnit::subtract},
+    {"multiply", &ArithmeticUnit::multiply, &ExtendedModel::multiply, &ArithmeticUnit::multiply},
+    {"divide", &ArithmeticUnit::divide, &ExtendedModel::divide, &ArithmeticUnit::divide},
 };
 
 // `setUp` runs on the model first, on either side (a control word, say).
@@ -171,13 +172,24 @@ class ArithmeticShortcuts : public ::testing::TestWithParam<ArithmeticModelChoic
 TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
   std::vector<std::uint32_t> patterns = {0x00000000, 0x80000000, 0x3F800000, 0xBF800000, 0x00800000,
                                          0x7F7FFFFF, 0x00000001, 0x807FFFFF, 0x7F800000, 0xFF800000,
-                                         0x7FC00000, 0x7FA00000, 0xFFFFFFFF, 0x4B7FFFFF};
+                                         0x7FC00000, 0x7FA00000, 0xFFFFFFFF, 0x4B7FFFFF, 0x5E7FFFFF,
+                                         0x5E800000, 0xDE800000, 0x3FC00000};
   for (int i = 0; i < 20000; ++i) patterns.push_back(static_cast<std::uint32_t>(random()));
   for (const std::uint32_t bits : patterns) {
     const SingleReal value = std::bit_cast<SingleReal>(bits);
     expectAsModel<ExtendedReal>(
         pair, "load " + std::to_string(bits), [value](ArithmeticUnit& u) { return u.load(value); },
         [value](ExtendedModel& m) { return m.loadSingle(value); });
+    // The load that carries an integer: the same value, and the integer
+    // exactly where the value is a nonzero small integer.
+    const WorkingValue carried = pair.freshUnit().loadCarrying(value);
+    std::int64_t integer = 0;
+    const bool small = ordinaryValues::smallInteger(carried.value, integer) && integer != 0;
+    EXPECT_TRUE(carried.value == pair.freshUnit().load(value)) << bits;
+    EXPECT_EQ(carried.known, small) << bits;
+    if (small) {
+      EXPECT_EQ(carried.integer, integer) << bits;
+    }
   }
   // clang-format off
   std::vector<std::int64_t> integers = {0, 1, -1, 2, 4800, -4800, 32044, 146097,
@@ -291,6 +303,58 @@ TEST_P(ArithmeticShortcuts, IntegerArithmeticIsTheModels) {
       for (const BinaryOperation& operation : binaryOperations) {
         expectOperationAsModel(pair, operation, a, b);
         expectOperationAsModel(pair, operation, a, b, roundDown);
+      }
+    }
+  }
+}
+
+// The operations on working values that carry their small integers, as an
+// expression's results do, and the binary32 store that ends a statement: the
+// value, the integer it carries and the stored bits are the model's, also at
+// binary32's 24 bits, at 2^62 and for zeros of either sign.
+TEST_P(ArithmeticShortcuts, ChainedIntegerResultsAreTheModels) {
+  std::vector<ExtendedReal> operands;
+  ArithmeticHarness h(GetParam().make());
+  // clang-format off
+  for (const std::int64_t v : {0LL, 1LL, -1LL, 3LL, 4LL, 12LL, 1461LL, 4096LL, 4097LL,
+                               (1LL << 24) - 1, 1LL << 24, (1LL << 24) + 1, -(1LL << 24),
+                               -(1LL << 24) - 1, (1LL << 31) + 1, (1LL << 62) - 1, 1LL << 62,
+                               -(1LL << 62) + 1, 1LL << 31}) {
+    // clang-format on
+    operands.push_back(h.unit.constant(v));
+  }
+  operands.push_back(h.unit.negate(h.unit.constant(0)));
+  operands.push_back(h.unit.divide(h.unit.constant(3), h.unit.constant(2)));  // not an integer
+  const auto carried = [](ExtendedReal x) {
+    WorkingValue w{x};
+    w.known = ordinaryValues::smallInteger(x, w.integer);
+    return w;
+  };
+  for (const ExtendedReal a : operands) {
+    for (const ExtendedReal b : operands) {
+      for (const BinaryOperation& operation : binaryOperations) {
+        const std::string what =
+            std::string(operation.name) + " " + describe(a) + " " + describe(b);
+        const auto throughUnit = [&](ArithmeticUnit& u) {
+          const WorkingValue r = (u.*operation.onWorkingValues)(carried(a), carried(b));
+          std::int64_t integer = 0;
+          if (r.known) {
+            EXPECT_TRUE(ordinaryValues::smallInteger(r.value, integer) && integer == r.integer)
+                << what;
+          }
+          return r;
+        };
+        expectAsModel<ExtendedReal>(
+            pair, what, [&](ArithmeticUnit& u) { return throughUnit(u).value; },
+            [&](ExtendedModel& m) { return (m.*operation.onModel)(a, b); });
+        expectAsModel<std::uint32_t>(
+            pair, "store " + what,
+            [&](ArithmeticUnit& u) {
+              return std::bit_cast<std::uint32_t>(u.store(throughUnit(u)));
+            },
+            [&](ExtendedModel& m) {
+              return std::bit_cast<std::uint32_t>(m.storeSingle((m.*operation.onModel)(a, b)));
+            });
       }
     }
   }
