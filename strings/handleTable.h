@@ -57,15 +57,14 @@ class HandleTable {
   void fillTaken(const TakenEntry& taken, const HandleEntry& entry) {
     write(region_.provenBytes(taken.place), entry);
   }
-  // An entry lies inside its table, so one bound covers its three words.
   HandleEntry entry(StringHandle handle) const {
-    return read(region_.bytes(entryAt(handle), storeFormat::entryBytes));
+    return read(region_.provenBytes(entryAt(handle)));
   }
   // The entry of an in-use handle back to the head of the free list; returns
   // what it held. A free entry given back raises 242.
   HandleEntry giveBack(StringHandle handle) {
     const std::uint16_t at = entryAt(handle);
-    std::uint8_t* const bytes = region_.bytes(at, storeFormat::entryBytes);
+    std::uint8_t* const bytes = region_.provenBytes(at);
     const HandleEntry held = read(bytes);
     if (held.length == 0) region_.damaged();  // already free: its list would loop
     write(bytes, {0, handle, word(storeFormat::tableFreeHead)});
@@ -75,11 +74,16 @@ class HandleTable {
   bool isWhollyFree() const;
 
  private:
+  // The place of a handle's entry, with its three words inside the table. A
+  // table's bound is never past its last entry, so the one comparison also
+  // refuses a handle the table does not cover (one below its first handle
+  // wraps to a place far past any bound).
   std::uint16_t entryAt(StringHandle handle) const {
-    const std::uint16_t first = firstHandle();
-    if (handle < first || handle - first >= sizes_->entriesPerTable) region_.damaged();
-    return static_cast<std::uint16_t>(storeFormat::tableHeaderBytes +
-                                      (handle - first) * storeFormat::entryBytes);
+    const std::uint32_t index = static_cast<std::uint32_t>(handle) - firstHandle();
+    const std::uint64_t at =
+        storeFormat::tableHeaderBytes + std::uint64_t{index} * storeFormat::entryBytes;
+    if (at + storeFormat::entryBytes > region_.usable()) region_.damaged();
+    return static_cast<std::uint16_t>(at);
   }
   static HandleEntry read(const std::uint8_t* bytes) {
     return {loadWord(bytes + storeFormat::entryLength), loadWord(bytes + storeFormat::entryOffset),
