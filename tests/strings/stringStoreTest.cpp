@@ -412,6 +412,30 @@ TEST(StringStore, DamageFoundIsError242) {
          f.setWord(arena + second + 2, f.word(arena + 2));
        },
        [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(32750); }},
+      // A block's tags prove its place, after which its own fields are used
+      // unchecked: tags that reach past the arena must stop there.
+      {"free block's tag reaches past the arena's end",
+       [](StoreFixture& f, std::vector<StringHandle>&) {
+         const std::uint32_t arena = f.arenaAddress(f.firstArena());
+         f.setWord(arena + f.word(arena + 2), 0x7FF0);
+       },
+       [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(1); }},
+      {"free block below claims more than lies below it",
+       [&](StoreFixture& f, std::vector<StringHandle>& h) {
+         f.setWord(blockAddress(f, h[2]) - 2, 0x7FF0);
+       },
+       release(3)},
+      {"table's free head names a live entry",
+       [](StoreFixture& f, std::vector<StringHandle>& h) {
+         const std::uint32_t table = f.entryAddress(0) - 16;
+         f.setWord(table + 14, static_cast<std::uint16_t>(f.entryAddress(h[1]) - table));
+       },
+       [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(1); }},
+      {"table's free head lies past the table",
+       [](StoreFixture& f, std::vector<StringHandle>&) {
+         f.setWord(f.entryAddress(0) - 16 + 14, 0xFFFA);
+       },
+       [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(1); }},
       {"entry points past the memory block",
        [](StoreFixture& f, std::vector<StringHandle>& h) {
          f.setWord(f.entryAddress(h[1]) + 4, 0xFFFF);
