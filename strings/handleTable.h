@@ -33,14 +33,25 @@ class HandleTable {
 
   std::uint16_t next() const { return word(storeFormat::tableNext); }
   void setNext(std::uint16_t paragraph) { setWord(storeFormat::tableNext, paragraph); }
-  std::uint16_t firstHandle() const { return word(storeFormat::tableFirstHandle); }
   std::uint16_t lastHandle() const { return word(storeFormat::tableLastHandle); }
   bool hasFreeEntry() const { return word(storeFormat::tableFreeHead) != 0; }
+
+  // The entry operations below read and write the header's words without a
+  // check: they are used only on a view whose header is proven whole, the
+  // first table (which lies whole among the fixed areas) or a table that
+  // proveHeader has passed. Its bound is checked once there instead of per
+  // word; a table too short for its header is damage before anything is
+  // written, as the entry's own bound check would have found.
+  void proveHeader() const {
+    if (region_.usable() < storeFormat::tableHeaderBytes) region_.damaged();
+  }
+  std::uint16_t provenLastHandle() const { return headerWord(storeFormat::tableLastHandle); }
+  bool provenHasFreeEntry() const { return headerWord(storeFormat::tableFreeHead) != 0; }
 
   // The free head entry leaves the list; returns its handle and the entry's
   // place, for fillTaken.
   TakenEntry takeFreeEntry() {
-    const std::uint16_t at = word(storeFormat::tableFreeHead);
+    const std::uint16_t at = headerWord(storeFormat::tableFreeHead);
     // The head must be a free entry that names its own place. Its place is
     // checked against the bound first, so that its three words need no check
     // of their own; an entry that names its own place lies on an entry's
@@ -50,7 +61,8 @@ class HandleTable {
     if (region_.provenWord(at + storeFormat::entryLength) != 0 || entryAt(handle) != at) {
       region_.damaged();
     }
-    setWord(storeFormat::tableFreeHead, region_.provenWord(at + storeFormat::entryArena));
+    region_.setProvenWord(storeFormat::tableFreeHead,
+                          region_.provenWord(at + storeFormat::entryArena));
     return {handle, at};
   }
   // Fills the entry that takeFreeEntry just took, whose place it checked.
@@ -67,8 +79,8 @@ class HandleTable {
     std::uint8_t* const bytes = region_.provenBytes(at);
     const HandleEntry held = read(bytes);
     if (held.length == 0) region_.damaged();  // already free: its list would loop
-    write(bytes, {0, handle, word(storeFormat::tableFreeHead)});
-    setWord(storeFormat::tableFreeHead, at);
+    write(bytes, {0, handle, headerWord(storeFormat::tableFreeHead)});
+    region_.setProvenWord(storeFormat::tableFreeHead, at);
     return held;
   }
   bool isWhollyFree() const;
@@ -79,7 +91,8 @@ class HandleTable {
   // refuses a handle the table does not cover (one below its first handle
   // wraps to a place far past any bound).
   std::uint16_t entryAt(StringHandle handle) const {
-    const std::uint32_t index = static_cast<std::uint32_t>(handle) - firstHandle();
+    const std::uint32_t index =
+        static_cast<std::uint32_t>(handle) - headerWord(storeFormat::tableFirstHandle);
     const std::uint64_t at =
         storeFormat::tableHeaderBytes + std::uint64_t{index} * storeFormat::entryBytes;
     if (at + storeFormat::entryBytes > region_.usable()) region_.damaged();
@@ -95,6 +108,7 @@ class HandleTable {
     storeWord(bytes + storeFormat::entryArena, entry.arena);
   }
   std::uint16_t word(std::uint32_t offset) const { return region_.word(offset); }
+  std::uint16_t headerWord(std::uint32_t offset) const { return region_.provenWord(offset); }
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
 
   StoreRegion region_;

@@ -114,7 +114,9 @@ inline void StringArena::unlink(std::uint16_t offset) {
 inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   std::uint32_t steps = 0;
   // freeSize proves each block's place, so its links and tags need no check.
-  for (std::uint16_t at = word(storeFormat::arenaFirstFree); at != 0;
+  // The header's first-free word lies before its next word, which every
+  // arena searched here has had read (a walk reads it first) or lies whole.
+  for (std::uint16_t at = region_.provenWord(storeFormat::arenaFirstFree); at != 0;
        at = region_.provenWord(at + storeFormat::blockNextFree)) {
     if (++steps > sizes_->arenaBytes / storeFormat::smallestBlock) region_.damaged();  // a cycle
     const std::uint16_t size = freeSize(at);
@@ -153,12 +155,14 @@ inline void StringArena::replaceInList(std::uint16_t offset, std::uint16_t repla
   setWord(next + storeFormat::blockPrevFree, replacement);
 }
 
+// The block's tags were checked, and it lies after the header, so the
+// header's first-free word is proven too.
 inline void StringArena::pushFront(std::uint16_t offset) {
-  const std::uint16_t first = word(storeFormat::arenaFirstFree);
+  const std::uint16_t first = region_.provenWord(storeFormat::arenaFirstFree);
   region_.setProvenWord(offset + storeFormat::blockNextFree, first);
   region_.setProvenWord(offset + storeFormat::blockPrevFree, 0);
   setWord(first + storeFormat::blockPrevFree, offset);
-  setWord(storeFormat::arenaFirstFree, offset);
+  region_.setProvenWord(storeFormat::arenaFirstFree, offset);
 }
 
 // The block's tags were checked, so its place and the word before it (the

@@ -119,7 +119,7 @@ StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* cop
   }
   HandleTable table = firstTable();
   PlacedHandle handle{{0, 0}, layout_.firstTableParagraph, noRuntimeError};
-  if (table.hasFreeEntry()) {
+  if (table.provenHasFreeEntry()) {
     handle.taken = table.takeFreeEntry();
   } else {
     takeHandleFromChain(handle);
@@ -161,6 +161,7 @@ void StringStore::takeHandleFromChain(PlacedHandle& placed) {
   const ChainStop found =
       walkTables([](const HandleTable& table, std::uint16_t) { return table.hasFreeEntry(); });
   if (found.stopped) {
+    // The walk read the header's last word, so the header lies whole.
     placed = {HandleTable(memory_, found.at, sizes_).takeFreeEntry(), found.at, noRuntimeError};
     return;
   }
@@ -231,10 +232,11 @@ std::uint32_t StringStore::tableCovering(StringHandle handle) {
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
   HandleTable table = firstTable();
-  if (table.lastHandle() < handle) {
+  if (table.provenLastHandle() < handle) {
     const std::uint32_t at = tableCovering(handle);
     if (at == noTable) memory_.damaged();
     table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
+    table.proveHeader();
   }
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
@@ -256,10 +258,11 @@ StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
   HandleTable table = firstTable();
-  if (table.lastHandle() < handle) {
+  if (table.provenLastHandle() < handle) {
     const std::uint32_t at = tableCovering(handle);
     if (at == noTable) return {};
     table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
+    table.proveHeader();
   }
   const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
