@@ -115,6 +115,7 @@ void ArithmeticUnit::resetArithmetic() {
 void ArithmeticUnit::readFaults(InstructionKind kind) {
   const std::uint16_t raised = model_.exceptionFlags() & faultFlags;
   faultFlagsClear_ = raised == 0;
+  if (faultFlagsClear_) return;  // nothing raised is nothing unmasked
   const std::uint16_t unmasked = raised & ~model_.controlWord();
   if (unmasked == 0) return;
   if (work_.pendingArithmeticError == noRuntimeError)
