@@ -115,6 +115,7 @@ void ArithmeticUnit::resetArithmetic() {
 void ArithmeticUnit::readFaults(InstructionKind kind) {
   const std::uint16_t raised = model_.exceptionFlags() & faultFlags;
   faultFlagsClear_ = raised == 0;
+  if (faultFlagsClear_) return;  // nothing raised is nothing unmasked
   const std::uint16_t unmasked = raised & ~model_.controlWord();
   if (unmasked == 0) return;
   if (work_.pendingArithmeticError == noRuntimeError)
@@ -128,27 +129,33 @@ ExtendedReal ArithmeticUnit::loadOnModel(SingleReal variable) {
   return result;
 }
 
+// Each model case judges whether it can fault before the model's call, so
+// its operands need not be kept across the call.
 ExtendedReal ArithmeticUnit::addOnModel(ExtendedReal a, ExtendedReal b) {
+  const bool cannotFault = ordinary(a) && ordinary(b);
   const ExtendedReal result = model_.add(a, b);
-  noteFaults(InstructionKind::arithmetic, ordinary(a) && ordinary(b));
+  noteFaults(InstructionKind::arithmetic, cannotFault);
   return result;
 }
 
 ExtendedReal ArithmeticUnit::subtractOnModel(ExtendedReal a, ExtendedReal b) {
+  const bool cannotFault = ordinary(a) && ordinary(b);
   const ExtendedReal result = model_.subtract(a, b);
-  noteFaults(InstructionKind::arithmetic, ordinary(a) && ordinary(b));
+  noteFaults(InstructionKind::arithmetic, cannotFault);
   return result;
 }
 
 ExtendedReal ArithmeticUnit::multiplyOnModel(ExtendedReal a, ExtendedReal b) {
+  const bool cannotFault = ordinary(a) && ordinary(b);
   const ExtendedReal result = model_.multiply(a, b);
-  noteFaults(InstructionKind::arithmetic, ordinary(a) && ordinary(b));
+  noteFaults(InstructionKind::arithmetic, cannotFault);
   return result;
 }
 
 ExtendedReal ArithmeticUnit::divideOnModel(ExtendedReal a, ExtendedReal b) {
+  const bool cannotFault = ordinary(a) && ordinary(b) && !isZero(b);
   const ExtendedReal result = model_.divide(a, b);
-  noteFaults(InstructionKind::division, ordinary(a) && ordinary(b) && !isZero(b));
+  noteFaults(InstructionKind::division, cannotFault);
   return result;
 }
 
@@ -182,16 +189,17 @@ ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
   }
   // The fault masks of the two words are the same, so the flags may be read
   // once the default word is back.
+  const bool isOrdinary = ordinary(a);
   const ExtendedReal result =
       model_.roundToIntegerUnder(a, work_.controlWords.floorWord, work_.controlWords.defaultWord);
-  noteFaults(InstructionKind::loadStore, ordinary(a));
+  noteFaults(InstructionKind::loadStore, isOrdinary);
   return result;
 }
 
 SingleReal ArithmeticUnit::storeOnModel(ExtendedReal a) {
+  const bool cannotFault = ordinary(a) && a.biasedExponent() < singleStoreSafeExponent;
   const SingleReal result = model_.storeSingle(a);
-  noteFaults(InstructionKind::loadStore,
-             ordinary(a) && a.biasedExponent() < singleStoreSafeExponent);
+  noteFaults(InstructionKind::loadStore, cannotFault);
   return result;
 }
 
