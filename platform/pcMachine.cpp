@@ -108,9 +108,23 @@ static_assert(
 // register; the highest that is not zero is the last cell of the row. A row of
 // 40 ends with a group that overlaps the blank one above it.
 static_assert(columnsOfMode(0) >= 16, "a row holds a group of sixteen cells");
+bool blankThirtyTwoCells(const std::uint8_t* cells, __m128i characterBitsButBlank) {
+  __m128i any = _mm_setzero_si128();
+  for (int part = 0; part < 4; ++part) {
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
+  }
+  any = _mm_and_si128(any, characterBitsButBlank);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 int lengthOfRow(const std::uint8_t* cells, int columns) {
   const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
-  for (int start = columns - 16;; start -= 16) {
+  int first = columns - 16;
+  // Most wide rows end before their last 32 cells: one test passes over both groups.
+  if (columns >= 48 && blankThirtyTwoCells(cells + 2 * (columns - 32), characterBitsButBlank)) {
+    first = columns - 48;
+  }
+  for (int start = first;; start -= 16) {
     start = std::max(start, 0);
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start));
     const __m128i second =
