@@ -219,10 +219,19 @@ void StringStore::reclaimStringStore() {
 
 // ---- release and resolve ---------------------------------------------------
 
-std::uint32_t StringStore::tableCovering(StringHandle handle) {
+[[gnu::always_inline]] inline bool StringStore::coveringTable(StringHandle handle,
+                                                              HandleTable& table) {
+  if (table.provenLastHandle() >= handle) return true;
   const ChainStop found = walkTables(
       [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
-  return found.stopped ? found.at : noTable;
+  if (!found.stopped) return false;
+  table = HandleTable(memory_, found.at, sizes_);
+  table.proveHeader();
+  return true;
+}
+
+[[gnu::always_inline]] inline StringArena StringStore::arenaAt(std::uint16_t paragraph) {
+  return isFirstArena(paragraph) ? firstArena() : StringArena(memory_, paragraph, sizes_);
 }
 
 // The first table and the first arena, where nearly every string lives, are
@@ -232,22 +241,14 @@ std::uint32_t StringStore::tableCovering(StringHandle handle) {
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
   HandleTable table = firstTable();
-  if (table.provenLastHandle() < handle) {
-    const std::uint32_t at = tableCovering(handle);
-    if (at == noTable) memory_.damaged();
-    table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
-    table.proveHeader();
-  }
+  if (!coveringTable(handle, table)) memory_.damaged();
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
   // not this handle's must not free storage that someone else owns.
   if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  StringArena arena = firstArena();
-  if (held.arena != cells_.firstArena || held.arena == 0) {
-    const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
-    if (!walkArenas(isHeld).stopped) memory_.damaged();
-    arena = StringArena(memory_, held.arena, sizes_);
-  }
+  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
+  if (!isFirstArena(held.arena) && !walkArenas(isHeld).stopped) memory_.damaged();
+  StringArena arena = arenaAt(held.arena);
   const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
   const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
@@ -258,19 +259,10 @@ StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
   HandleTable table = firstTable();
-  if (table.provenLastHandle() < handle) {
-    const std::uint32_t at = tableCovering(handle);
-    if (at == noTable) return {};
-    table = HandleTable(memory_, static_cast<std::uint16_t>(at), sizes_);
-    table.proveHeader();
-  }
+  if (!coveringTable(handle, table)) return {};
   const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
-  StringArena arena = firstArena();
-  if (held.arena != cells_.firstArena || held.arena == 0) {
-    arena = StringArena(memory_, held.arena, sizes_);
-  }
-  return {arena.stringBytes(held.offset, held.length), held.length};
+  return {arenaAt(held.arena).stringBytes(held.offset, held.length), held.length};
 }
 
 }  // namespace daycount

@@ -275,10 +275,15 @@ class StringStore {
   // even that fails.
   std::uint16_t takeFromPool(std::uint16_t units);
   void reclaimStringStore();
-  // The paragraph of the table whose handles reach `handle`, noTable when
-  // the chain ends below it.
-  static constexpr std::uint32_t noTable = 0x10000;
-  std::uint32_t tableCovering(StringHandle handle);
+  // `table`, the first table's view, becomes the view of the table whose
+  // handles reach `handle`, its header proven: the first table, else the one
+  // the walk finds; false when the chain ends below it.
+  bool coveringTable(StringHandle handle, HandleTable& table);
+  bool isFirstArena(std::uint16_t paragraph) const {
+    return paragraph == cells_.firstArena && paragraph != 0;
+  }
+  // The view of the arena at `paragraph`: the one made once for the first.
+  StringArena arenaAt(std::uint16_t paragraph);
 
   StoreMemory memory_;
   StoreLayout layout_;
