@@ -119,12 +119,12 @@ bool blankThirtyTwoCells(const std::uint8_t* cells, __m128i characterBitsButBlan
 
 int lengthOfRow(const std::uint8_t* cells, int columns) {
   const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
-  int first = columns - 16;
+  int scanFrom = columns - 16;
   // Most wide rows end before their last 32 cells: one test passes over both groups.
   if (columns >= 48 && blankThirtyTwoCells(cells + 2 * (columns - 32), characterBitsButBlank)) {
-    first = columns - 48;
+    scanFrom = columns - 48;
   }
-  for (int start = first;; start -= 16) {
+  for (int start = scanFrom;; start -= 16) {
     start = std::max(start, 0);
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start));
     const __m128i second =
