@@ -73,9 +73,13 @@ void KeyDecoder::emit(Key key) {
   keys_.push_back(key);
 }
 
+void KeyDecoder::settle() { idle_ = state_ == State::ground && !ended_ && next_ == keys_.size(); }
+
 std::optional<Key> KeyDecoder::takeKey() {
   if (next_ == keys_.size()) return std::nullopt;
-  return keys_[next_++];
+  const Key key = keys_[next_++];
+  settle();
+  return key;
 }
 
 void KeyDecoder::feed(std::uint8_t byte) {
@@ -87,6 +91,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
     case State::singleShift: sequenceByte(byte); break;
     case State::utf8: utf8Byte(byte); break;
   }
+  settle();
 }
 
 // Every byte below 80h but ESC is decided alone in the ground state: a key
@@ -115,7 +120,7 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
 }
 
 bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
-  if (state_ != State::ground || ended_ || next_ != keys_.size()) return false;
+  if (!idle_) return false;
   if (byte == '\n' && lineFeedEndsEnter_) return false;  // no key: taken the long way
   return alone(byte, key) == Alone::key;
 }
@@ -222,6 +227,7 @@ void KeyDecoder::tick(std::uint32_t elapsedMs) {
   if (escWaitedMs_ >= escTimeoutMs) {
     state_ = State::ground;
     emit(escKey);
+    settle();
   }
 }
 
@@ -236,6 +242,7 @@ void KeyDecoder::endOfInput() {
   if (state_ == State::utf8) abandonUtf8();
   state_ = State::ground;
   ended_ = true;
+  settle();
 }
 
 }  // namespace daycount::platform

@@ -70,8 +70,13 @@ class KeyDecoder {
   void finishSequence(std::uint8_t finalByte);
   void abandonUtf8();
   void emit(Key key);
+  void settle();
 
   KeyInput input_;
+  // Nothing under way: the ground state, input not ended and no key waiting.
+  // Set again by every public call that may change one of those, so that
+  // decodeAtOnce, taken for most keys, makes one test instead of three.
+  bool idle_ = true;
   State state_ = State::ground;
   bool ended_ = false;
   bool lineFeedEndsEnter_ = false;  // pipe input: a CR was just read
