@@ -6,12 +6,15 @@
 // divisions by ten. Every step is an operation of the arithmetic unit, so the
 // digits are the same on the hardware unit and on the software model; the
 // conversion runs under controlWordQuiet and leaves no flag behind, so it can
-// never become an arithmetic fault.
+// never become an arithmetic fault. An integer of at most seven digits is
+// written from its own digits: on either unit those steps are exact for it
+// and give nothing else.
 #include "console/numberFormatting.h"
 
 #include <algorithm>
 
 #include "runtime/arithmeticUnit.h"
+#include "runtime/ordinaryValues.h"
 
 namespace daycount {
 
@@ -52,6 +55,27 @@ static_assert(std::tuple_size_v<PackedDecimal> == packedDigits / 2 + 1,
 constexpr std::int32_t log10Of2Times65536 = 19728;
 
 constexpr int shownDigits = 7;
+
+// The integers of at most seven digits: their text is their own digits.
+constexpr auto shownIntegerBound = static_cast<std::int64_t>(smallPowerTable[shownDigits]);
+
+// The text of an integer of at most seven digits: the sign position, the
+// digits, the trailing blank.
+std::uint8_t integerText(std::int64_t integer, std::span<std::uint8_t, numberTextBytes> text) {
+  auto magnitude = static_cast<std::uint32_t>(integer < 0 ? -integer : integer);
+  int digitCount = 1;
+  while (digitCount < shownDigits &&
+         magnitude >= static_cast<std::uint32_t>(smallPowerTable[digitCount])) {
+    ++digitCount;
+  }
+  text[0] = integer < 0 ? '-' : ' ';
+  for (int position = digitCount; position > 0; --position) {
+    text[position] = static_cast<std::uint8_t>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  text[digitCount + 1] = ' ';
+  return static_cast<std::uint8_t>(digitCount + 2);
+}
 
 }  // namespace
 
@@ -133,6 +157,16 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
 
 std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal value,
                                          std::span<std::uint8_t, numberTextBytes> text) {
+  // Most numbers the program shows are such integers (days, months, years,
+  // day numbers). Every step of the conversion is exact for them and gives
+  // their own digits, so the text is written from the integer; the unit is
+  // left as the conversion leaves it, its flags cleared and its word the same.
+  std::int64_t integer = 0;
+  if (ordinaryValues::smallInteger(value, integer) && integer > -shownIntegerBound &&
+      integer < shownIntegerBound) {
+    unit.model().clearExceptions();
+    return integerText(integer, text);
+  }
   const DecimalImage image = decimalDigits(unit, value, shownDigits);
   if (image.notFinite) return std::nullopt;
 

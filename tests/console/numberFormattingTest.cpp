@@ -235,6 +235,9 @@ TEST_P(NumberFormattingTest, AMillionSingleRealsAgreeWithTheExactReference) {
     values.push_back(
         std::ldexp(static_cast<SingleReal>(tieTens(random) * 10 + 5), i % 2 ? 0 : scale));
   }
+  // Integers of either sign, on both sides of the seven-digit bound.
+  std::uniform_int_distribution<std::int32_t> integers(-16777216, 16777216);
+  for (int i = 0; i < 100000; ++i) values.push_back(static_cast<SingleReal>(integers(random)));
   // Neighbours of powers of ten, of the carry boundaries 9.9999995 x 10^m, and
   // of the rounding boundaries d.dddddd5 x 10^m.
   for (int m = -45; m <= 38; ++m) {
