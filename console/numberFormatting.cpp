@@ -155,18 +155,12 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
   return image;
 }
 
-std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal value,
-                                         std::span<std::uint8_t, numberTextBytes> text) {
-  // Most numbers the program shows are such integers (days, months, years,
-  // day numbers). Every step of the conversion is exact for them and gives
-  // their own digits, so the text is written from the integer; the unit is
-  // left as the conversion leaves it, its flags cleared and its word the same.
-  std::int64_t integer = 0;
-  if (ordinaryValues::smallInteger(value, integer) && integer > -shownIntegerBound &&
-      integer < shownIntegerBound) {
-    unit.model().clearExceptions();
-    return integerText(integer, text);
-  }
+namespace {
+
+// The text of any other value, from its decimal digits. Out of line, so that
+// the integers do not pay for its frame.
+[[gnu::noinline]] std::optional<std::uint8_t> textOfDigits(
+    ArithmeticUnit& unit, ExtendedReal value, std::span<std::uint8_t, numberTextBytes> text) {
   const DecimalImage image = decimalDigits(unit, value, shownDigits);
   if (image.notFinite) return std::nullopt;
 
@@ -214,6 +208,23 @@ std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal valu
   }
   put(' ');
   return static_cast<std::uint8_t>(length);
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal value,
+                                         std::span<std::uint8_t, numberTextBytes> text) {
+  // Most numbers the program shows are such integers (days, months, years,
+  // day numbers). Every step of the conversion is exact for them and gives
+  // their own digits, so the text is written from the integer; the unit is
+  // left as the conversion leaves it, its flags cleared and its word the same.
+  std::int64_t integer = 0;
+  if (ordinaryValues::smallInteger(value, integer) && integer > -shownIntegerBound &&
+      integer < shownIntegerBound) {
+    unit.model().clearExceptions();
+    return integerText(integer, text);
+  }
+  return textOfDigits(unit, value, text);
 }
 
 }  // namespace daycount
