@@ -59,6 +59,16 @@ constexpr int shownDigits = 7;
 // The integers of at most seven digits: their text is their own digits.
 constexpr auto shownIntegerBound = static_cast<std::int64_t>(smallPowerTable[shownDigits]);
 
+// "00" to "99", the text of each pair of digits.
+constexpr std::array<std::uint8_t, 200> digitPairs = [] {
+  std::array<std::uint8_t, 200> pairs{};
+  for (int pair = 0; pair < 100; ++pair) {
+    pairs[2 * pair] = static_cast<std::uint8_t>('0' + pair / 10);
+    pairs[2 * pair + 1] = static_cast<std::uint8_t>('0' + pair % 10);
+  }
+  return pairs;
+}();
+
 // The text of an integer of at most seven digits: the sign position, the
 // digits, the trailing blank.
 std::uint8_t integerText(std::int64_t integer, std::span<std::uint8_t, numberTextBytes> text) {
@@ -69,10 +79,15 @@ std::uint8_t integerText(std::int64_t integer, std::span<std::uint8_t, numberTex
     ++digitCount;
   }
   text[0] = integer < 0 ? '-' : ' ';
-  for (int position = digitCount; position > 0; --position) {
-    text[position] = static_cast<std::uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
+  // Two digits a step from the last one, then the first alone if one is left.
+  int position = digitCount;
+  for (; position > 1; position -= 2) {
+    const std::uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    text[position - 1] = digitPairs[2 * pair];
+    text[position] = digitPairs[2 * pair + 1];
   }
+  if (position == 1) text[1] = static_cast<std::uint8_t>('0' + magnitude);
   text[digitCount + 1] = ' ';
   return static_cast<std::uint8_t>(digitCount + 2);
 }
