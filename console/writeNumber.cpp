@@ -10,7 +10,7 @@ namespace daycount {
 
 void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& errors,
                  ExtendedReal value) {
-  std::array<std::uint8_t, numberTextBytes> text{};
+  std::array<std::uint8_t, numberTextBytes> text;  // formatNumber writes the bytes shown
   const std::optional<std::uint8_t> length = formatNumber(unit, value, text);
   if (!length) errors.raiseError(overflowError);
   console.fitLine(*length);
