@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "strings/storeMemory.h"
+
 namespace daycount {
 
 namespace {
@@ -36,11 +38,12 @@ void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
 }
 
 std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
-  const std::size_t at = position;
-  if (at + 2 > table.size()) throw std::out_of_range("no constant at this position");
-  const std::size_t length = table[at] | (table[at + 1] << 8);
-  if (at + 2 + length > table.size()) throw std::out_of_range("constant runs past the table");
-  return table.subspan(at + 2, length);
+  const std::size_t start = std::size_t{position} + 2;
+  if (start > table.size()) throw std::out_of_range("no constant at this position");
+  // The length field is a word of the store's own format, one load.
+  const std::size_t length = loadWord(table.data() + position);
+  if (start + length > table.size()) throw std::out_of_range("constant runs past the table");
+  return {table.data() + start, length};
 }
 
 void StringValues::loadConstant(std::uint16_t position) {
