@@ -75,8 +75,9 @@ void StringValues::assignString(StringHandle& variable) {
 }
 
 StringOrder StringValues::compareStrings() {
-  const std::uint16_t second = peek(0);
+  // One check proves both operands are there.
   const std::uint16_t first = peek(1);
+  const std::uint16_t second = stack_.entries[stack_.top - 1u];
   const StringOrder order = compareBytes(store_.resolveString(first), store_.resolveString(second));
   drop(2);
   releaseIfTemporary(second);
