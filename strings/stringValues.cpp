@@ -75,13 +75,15 @@ void StringValues::assignString(StringHandle& variable) {
 }
 
 StringOrder StringValues::compareStrings() {
-  // One check proves both operands are there.
-  const std::uint16_t first = peek(1);
-  const std::uint16_t second = stack_.entries[stack_.top - 1u];
-  const StringOrder order = compareBytes(store_.resolveString(first), store_.resolveString(second));
+  // One check proves both operands are there: peek(1) throws unless it is.
+  // The store never touches the stack, so the operands are read from it again
+  // for the releases instead of being held across the resolves.
+  peek(1);
+  const StringOrder order = compareBytes(store_.resolveString(stack_.entries[stack_.top - 2u]),
+                                         store_.resolveString(stack_.entries[stack_.top - 1u]));
   drop(2);
-  releaseIfTemporary(second);
-  releaseIfTemporary(first);
+  releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
+  releaseIfTemporary(stack_.entries[stack_.top]);
   return order;
 }
 
