@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "strings/storeMemory.h"
+
 namespace daycount {
 
 namespace {
@@ -36,11 +38,12 @@ void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
 }
 
 std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
-  const std::size_t at = position;
-  if (at + 2 > table.size()) throw std::out_of_range("no constant at this position");
-  const std::size_t length = table[at] | (table[at + 1] << 8);
-  if (at + 2 + length > table.size()) throw std::out_of_range("constant runs past the table");
-  return table.subspan(at + 2, length);
+  const std::size_t start = std::size_t{position} + 2;
+  if (start > table.size()) throw std::out_of_range("no constant at this position");
+  // The length field is a word of the store's own format, one load.
+  const std::size_t length = loadWord(table.data() + position);
+  if (start + length > table.size()) throw std::out_of_range("constant runs past the table");
+  return {table.data() + start, length};
 }
 
 void StringValues::loadConstant(std::uint16_t position) {
@@ -72,12 +75,15 @@ void StringValues::assignString(StringHandle& variable) {
 }
 
 StringOrder StringValues::compareStrings() {
-  const std::uint16_t second = peek(0);
-  const std::uint16_t first = peek(1);
-  const StringOrder order = compareBytes(store_.resolveString(first), store_.resolveString(second));
+  // One check proves both operands are there: peek(1) throws unless it is.
+  // The store never touches the stack, so the operands are read from it again
+  // for the releases instead of being held across the resolves.
+  peek(1);
+  const StringOrder order = compareBytes(store_.resolveString(stack_.entries[stack_.top - 2u]),
+                                         store_.resolveString(stack_.entries[stack_.top - 1u]));
   drop(2);
-  releaseIfTemporary(second);
-  releaseIfTemporary(first);
+  releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
+  releaseIfTemporary(stack_.entries[stack_.top]);
   return order;
 }
 

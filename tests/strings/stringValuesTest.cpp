@@ -2,9 +2,11 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "strings/stringValues.h"
 #include "tests/strings/storeFixture.h"
@@ -284,6 +286,40 @@ TEST(StringValues, StackMisuseIsRefusedBeforeAnythingIsStored) {
   for (int i = 0; i < 5; ++i) f.values.popString();
   EXPECT_EQ(f.storedStrings(), 0u);
   EXPECT_THROW(f.values.loadConstant(0xFFF0), std::out_of_range);
+}
+
+// A constant's length field and its bytes must both lie inside the table;
+// the cases sit on each side of the two bounds.
+TEST(StringValues, ConstantTextStaysInsideTheTable) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> table;
+    std::uint16_t position;
+    std::optional<std::string> text;  // none: refused
+  };
+  std::vector<std::uint8_t> long257 = {0x01, 0x01};  // 257, low byte first
+  long257.resize(2 + 257, 'x');
+  std::vector<std::uint8_t> short257 = long257;
+  short257.pop_back();
+  const Case cases[] = {
+      {"text ends at the table's end", {2, 0, 'A', 'D', 0, 0}, 0, "AD"},
+      {"empty text whose length ends the table", {2, 0, 'A', 'D', 0, 0}, 4, ""},
+      {"length field half outside", {2, 0, 'A', 'D', 0, 0}, 5, std::nullopt},
+      {"position at the table's end", {2, 0, 'A', 'D', 0, 0}, 6, std::nullopt},
+      {"text one byte past the end", {3, 0, 'A', 'D'}, 0, std::nullopt},
+      {"high length byte counts", long257, 0, std::string(257, 'x')},
+      {"high length byte, one byte short", short257, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.text) {
+      EXPECT_THROW(constantText(c.table, c.position), std::out_of_range);
+      continue;
+    }
+    const std::span<const std::uint8_t> text = constantText(c.table, c.position);
+    EXPECT_EQ(std::string(text.begin(), text.end()), *c.text);
+    EXPECT_EQ(text.data(), c.table.data() + c.position + 2);
+  }
 }
 
 // The dialogue's statements over and over with its five variables: after
