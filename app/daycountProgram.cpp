@@ -97,7 +97,8 @@ void DaycountProgram::clearVariablesAndStore() {
 void DaycountProgram::buildFrame() { strings_->resetStack(); }
 
 void DaycountProgram::runProgramBody() {
-  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic);
+  ServiceRegisters registers;
+  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic, registers);
   runDialogue(services, variables_);
 }
 
