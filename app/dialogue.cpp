@@ -123,6 +123,9 @@ inline void Dialogue::askChoice(Question question, StringHandle& variable, const
                                 std::uint16_t rejection) {
   for (;;) {
     askText(question, variable, choices.answer);
+    // Unrolled: each test's text and site are then constants in the code, not
+    // read back from the table on every pass.
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < choices.texts.size(); ++i) {
       if (textIs(variable, choices.texts[i], choices.tests[i])) return;
     }
