@@ -46,8 +46,8 @@ void DaycountProgram::fillFacilityTable(FacilityTable& table) {
   table.install(FacilitySlot::endLine, [this](ServiceRegisters&) { console_.endLine(); });
   table.install(FacilitySlot::writeText,
                 [this](ServiceRegisters&) { console_.writeText(*strings_); });
-  table.install(FacilitySlot::writeNumber, [this, &unit, &errors](ServiceRegisters& r) {
-    writeNumber(console_, unit, errors, r.top);
+  table.install(FacilitySlot::writeNumber, [this](ServiceRegisters& r) {
+    writeNumber(console_, *core_.arithmetic, core_.errors, r.top);
   });
   table.install(FacilitySlot::beginInput, [this](ServiceRegisters& r) {
     input_.beginInput(questionTable[r.word % questionTable.size()]);
@@ -97,7 +97,8 @@ void DaycountProgram::clearVariablesAndStore() {
 void DaycountProgram::buildFrame() { strings_->resetStack(); }
 
 void DaycountProgram::runProgramBody() {
-  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic);
+  ServiceRegisters registers;
+  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic, registers);
   runDialogue(services, variables_);
 }
 

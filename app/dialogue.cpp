@@ -9,48 +9,56 @@ namespace daycount {
 
 namespace {
 
+// Every step of the dialogue is inline into its one loop: the dialogue then
+// lives in machine registers, and each call is the return point, its operand
+// and the table's indirect call.
 class Dialogue {
  public:
   Dialogue(ProgramServices& services, ProgramVariables& variables)
-      : s_(services), v_(variables.numbers), text_(variables.strings), all_(variables) {}
+      : s_(services),
+        calendar_(services),
+        v_(variables.numbers),
+        text_(variables.strings),
+        all_(variables) {}
 
-  [[noreturn]] void run();
+  [[noreturn, gnu::always_inline]] void run();
 
  private:
-  void write(std::uint16_t text, Site site) {
+  [[gnu::always_inline]] void write(std::uint16_t text, Site site) {
     s_.loadConstant(site, text);
     s_.writeText(Site(static_cast<std::uint16_t>(site) + siteStep));
   }
-  void writeVariable(StringHandle variable, Site site) {
+  [[gnu::always_inline]] void writeVariable(StringHandle variable, Site site) {
     s_.loadVariable(variable);
     s_.writeText(site);
   }
-  void writeNumber(SingleReal variable, Site site) {
+  [[gnu::always_inline]] void writeNumber(SingleReal variable, Site site) {
     s_.writeNumber(site, s_.arithmetic().load(variable));
   }
-  bool textIs(StringHandle variable, std::uint16_t text, Site site) {
+  [[gnu::always_inline]] bool textIs(StringHandle variable, std::uint16_t text, Site site) {
     s_.loadVariable(variable);
     s_.loadConstant(site, text);
     return s_.compareStrings(Site(static_cast<std::uint16_t>(site) + siteStep)) ==
            StringOrder::equal;
   }
-  void assignConstant(std::uint16_t text, StringHandle& variable, Site site) {
+  [[gnu::always_inline]] void assignConstant(std::uint16_t text, StringHandle& variable,
+                                             Site site) {
     s_.loadConstant(site, text);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
-  void askText(Question question, StringHandle& variable, Site site) {
+  [[gnu::always_inline]] void askText(Question question, StringHandle& variable, Site site) {
     s_.beginInput(question);
     s_.nextStringItem(site);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
-  void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
+  [[gnu::always_inline]] void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
     variable = s_.arithmetic().store(value);
     s_.checkArithmetic(site);
   }
   // Asked until the stored answer lies between the bounds, both included.
-  void askNumber(Question question, SingleReal& variable, std::int64_t low, std::int64_t high,
-                 Site site);
-  void rejectAnswer(std::uint16_t text, Site site) {
+  [[gnu::always_inline]] void askNumber(Question question, SingleReal& variable, std::int64_t low,
+                                        std::int64_t high, Site site);
+  [[gnu::always_inline]] void rejectAnswer(std::uint16_t text, Site site) {
     write(text, site);
     s_.endLine();
   }
@@ -64,11 +72,11 @@ class Dialogue {
     Site rejection;
   };
   // Asked until the answer is one of the texts.
-  void askChoice(Question question, StringHandle& variable, const Choices& choices,
-                 std::uint16_t rejection);
-  void normaliseEra();
-  void chooseDayNumber();
-  void convert();
+  [[gnu::always_inline]] void askChoice(Question question, StringHandle& variable,
+                                        const Choices& choices, std::uint16_t rejection);
+  [[gnu::always_inline]] void normaliseEra();
+  [[gnu::always_inline]] void chooseDayNumber();
+  [[gnu::always_inline]] void convert();
   // One date of the result block: the calendar's name, the label, day - month
   // - year, a blank and the era; the sites of those writes.
   struct DateLine {
@@ -78,17 +86,21 @@ class Dialogue {
     StringHandle era;
     Site name, labelSite, daySite, dayDash, monthSite, monthDash, yearSite, blank, eraSite;
   };
-  void writeDate(const DateLine& line);
-  void writeResult();
+  [[gnu::always_inline]] void writeDate(const DateLine& line);
+  [[gnu::always_inline]] void writeResult();
 
-  ProgramServices& s_;
+  // The dialogue's own copy of the services: nothing outside sees it, so its
+  // table, work area and registers stay in machine registers across the
+  // calls. The calendar is given the program's services.
+  ProgramServices s_;
+  ProgramServices& calendar_;
   NumericVariables& v_;
   StringVariables& text_;
   ProgramVariables& all_;
 };
 
-void Dialogue::askNumber(Question question, SingleReal& variable, std::int64_t low,
-                         std::int64_t high, Site site) {
+inline void Dialogue::askNumber(Question question, SingleReal& variable, std::int64_t low,
+                                std::int64_t high, Site site) {
   ArithmeticUnit& unit = s_.arithmetic();
   const auto at = [site](int step) {
     return Site(static_cast<std::uint16_t>(static_cast<std::uint16_t>(site) + step * siteStep));
@@ -107,10 +119,13 @@ void Dialogue::askNumber(Question question, SingleReal& variable, std::int64_t l
   }
 }
 
-void Dialogue::askChoice(Question question, StringHandle& variable, const Choices& choices,
-                         std::uint16_t rejection) {
+inline void Dialogue::askChoice(Question question, StringHandle& variable, const Choices& choices,
+                                std::uint16_t rejection) {
   for (;;) {
     askText(question, variable, choices.answer);
+    // Unrolled: each test's text and site are then constants in the code, not
+    // read back from the table on every pass.
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < choices.texts.size(); ++i) {
       if (textIs(variable, choices.texts[i], choices.tests[i])) return;
     }
@@ -119,7 +134,7 @@ void Dialogue::askChoice(Question question, StringHandle& variable, const Choice
 }
 
 // The era table: AD has offset 0 and sign 1, BC offset -1 and sign -1.
-void Dialogue::normaliseEra() {
+inline void Dialogue::normaliseEra() {
   ArithmeticUnit& unit = s_.arithmetic();
   if (textIs(text_.eraIn, Text::upperAD, Site::normaliseIsUpperAD) ||
       textIs(text_.eraIn, Text::lowerAD, Site::normaliseIsLowerAD)) {
@@ -136,7 +151,7 @@ void Dialogue::normaliseEra() {
 }
 
 // The day number is copied unchanged: no rounding, no check.
-void Dialogue::chooseDayNumber() {
+inline void Dialogue::chooseDayNumber() {
   if (textIs(text_.calendarChoice, Text::upperJ, Site::chooseIsUpperJ) ||
       textIs(text_.calendarChoice, Text::lowerJ, Site::chooseIsLowerJ)) {
     v_.dayNumber = v_.jdnJulian;
@@ -147,21 +162,21 @@ void Dialogue::chooseDayNumber() {
   }
 }
 
-void Dialogue::convert() {
+inline void Dialogue::convert() {
   if (textIs(text_.calendarChoice, Text::upperJ, Site::convertIsUpperJ) ||
       textIs(text_.calendarChoice, Text::lowerJ, Site::convertIsLowerJ)) {
     assignConstant(Text::gregorian, text_.targetCalendar, Site::julianTarget);
     assignConstant(Text::julian, text_.calendarChoice, Site::julianName);
-    gregorianDateOf(s_, v_);
+    gregorianDateOf(calendar_, v_);
   } else if (textIs(text_.calendarChoice, Text::upperG, Site::convertIsUpperG) ||
              textIs(text_.calendarChoice, Text::lowerG, Site::convertIsLowerG)) {
     assignConstant(Text::julian, text_.targetCalendar, Site::gregorianTarget);
     assignConstant(Text::gregorian, text_.calendarChoice, Site::gregorianName);
-    julianDateOf(s_, v_);
+    julianDateOf(calendar_, v_);
   }
 }
 
-void Dialogue::writeDate(const DateLine& line) {
+inline void Dialogue::writeDate(const DateLine& line) {
   writeVariable(line.calendar, line.name);
   write(line.label, line.labelSite);
   writeNumber(line.day, line.daySite);
@@ -173,7 +188,7 @@ void Dialogue::writeDate(const DateLine& line) {
   writeVariable(line.era, line.eraSite);
 }
 
-void Dialogue::writeResult() {
+inline void Dialogue::writeResult() {
   write(Text::frame, Site::frameTop);
   s_.endLine();
   writeDate({text_.calendarChoice, Text::enteredDateLabel, v_.dayIn, v_.monthIn, v_.yearIn,
@@ -195,7 +210,7 @@ void Dialogue::writeResult() {
   s_.endLine();
 }
 
-void Dialogue::run() {
+inline void Dialogue::run() {
   s_.beginProgramBody(Site::programStart);
   s_.clearScreen();
   write(Text::title, Site::title);
@@ -224,11 +239,11 @@ void Dialogue::run() {
                Site::eraRejection},
               Text::retry);
     normaliseEra();
-    dayNumbersOf(s_, v_);
+    dayNumbersOf(calendar_, v_);
     chooseDayNumber();
     s_.endLine();
     convert();
-    eraYearOf(s_, all_);
+    eraYearOf(calendar_, all_);
     s_.endLine();
     writeResult();
     s_.endLine();

@@ -20,8 +20,9 @@ enum class Question : std::uint16_t { calendar, day, month, year, era, again };
 
 class ProgramServices {
  public:
-  ProgramServices(const FacilityTable& table, WorkArea& work, ArithmeticUnit& unit)
-      : table_(table), work_(work), unit_(unit) {}
+  ProgramServices(const FacilityTable& table, WorkArea& work, ArithmeticUnit& unit,
+                  ServiceRegisters& registers)
+      : table_(&table), work_(&work), unit_(&unit), registers_(&registers) {}
 
   void beginProgramBody(Site site);
   [[noreturn]] void endProgram();
@@ -40,44 +41,97 @@ class ProgramServices {
   RealOrder compareReals(ExtendedReal top, SingleReal variable);
   ExtendedReal intFloor(ExtendedReal value);
 
-  ArithmeticUnit& arithmetic() { return unit_; }
+  ArithmeticUnit& arithmetic() const { return *unit_; }
 
  private:
-  void call(FacilitySlot slot, ServiceRegisters& registers) const { table_.call(slot, registers); }
-  void callAt(Site site, FacilitySlot slot, ServiceRegisters& registers) {
-    work_.returnPoint = static_cast<std::uint16_t>(site);
-    call(slot, registers);
+  [[gnu::always_inline]] void call(FacilitySlot slot) { table_->call(slot, *registers_); }
+  [[gnu::always_inline]] void callAt(Site site, FacilitySlot slot) {
+    work_->returnPoint = static_cast<std::uint16_t>(site);
+    call(slot);
   }
 
-  const FacilityTable& table_;
-  WorkArea& work_;
-  ArithmeticUnit& unit_;
+  const FacilityTable* table_;
+  WorkArea* work_;
+  ArithmeticUnit* unit_;
+  // Kept from call to call, as the PC's registers were: each call sets the
+  // operands its service reads, and a service reads no other. Held apart
+  // from the services, so that a copy that nothing else sees keeps its
+  // pointers in machine registers across the calls.
+  ServiceRegisters* registers_;
 };
 
-// The calls the calendar and the dialogue make most often are inline: each
-// is a few stores and the table's one indirect call.
-[[gnu::always_inline]] inline void ProgramServices::endLine() {
-  ServiceRegisters registers;
-  call(FacilitySlot::endLine, registers);
+// Every call is inline: a few stores and the table's one indirect call.
+[[gnu::always_inline]] inline void ProgramServices::beginProgramBody(Site site) {
+  callAt(site, FacilitySlot::beginProgramBody);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::clearScreen() {
+  call(FacilitySlot::clearScreen);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::endLine() { call(FacilitySlot::endLine); }
+
+[[gnu::always_inline]] inline void ProgramServices::writeText(Site site) {
+  callAt(site, FacilitySlot::writeText);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::writeNumber(Site site, ExtendedReal value) {
+  registers_->top = value;
+  callAt(site, FacilitySlot::writeNumber);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::beginInput(Question question) {
+  registers_->word = static_cast<std::uint16_t>(question);
+  call(FacilitySlot::beginInput);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::nextStringItem(Site site) {
+  callAt(site, FacilitySlot::nextStringItem);
+}
+
+[[gnu::always_inline]] inline ExtendedReal ProgramServices::nextNumberItem() {
+  call(FacilitySlot::nextNumberItem);
+  return registers_->top;
 }
 
 [[gnu::always_inline]] inline void ProgramServices::loadConstant(Site site,
                                                                  std::uint16_t position) {
-  ServiceRegisters registers;
-  registers.word = position;
-  callAt(site, FacilitySlot::loadConstant, registers);
+  registers_->word = position;
+  callAt(site, FacilitySlot::loadConstant);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::loadVariable(StringHandle handle) {
+  registers_->word = handle;
+  call(FacilitySlot::loadVariable);
+}
+
+[[gnu::always_inline]] inline void ProgramServices::assignString(Site site,
+                                                                 StringHandle& variable) {
+  registers_->stringVariable = &variable;
+  callAt(site, FacilitySlot::assignString);
+}
+
+[[gnu::always_inline]] inline StringOrder ProgramServices::compareStrings(Site site) {
+  callAt(site, FacilitySlot::compareStrings);
+  return static_cast<StringOrder>(registers_->order);
 }
 
 [[gnu::always_inline]] inline void ProgramServices::checkArithmetic(Site site) {
-  ServiceRegisters registers;
-  callAt(site, FacilitySlot::checkArithmetic, registers);
+  callAt(site, FacilitySlot::checkArithmetic);
+}
+
+[[gnu::always_inline]] inline RealOrder ProgramServices::compareReals(ExtendedReal top,
+                                                                      SingleReal variable) {
+  registers_->top = top;
+  registers_->real = variable;
+  call(FacilitySlot::compareReals);
+  return static_cast<RealOrder>(registers_->order);
 }
 
 [[gnu::always_inline]] inline ExtendedReal ProgramServices::intFloor(ExtendedReal value) {
-  ServiceRegisters registers;
-  registers.top = value;
-  call(FacilitySlot::intFloor, registers);
-  return registers.top;
+  registers_->top = value;
+  call(FacilitySlot::intFloor);
+  return registers_->top;
 }
 
 // A working value of an expression: the operators run on the arithmetic unit,

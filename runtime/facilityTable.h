@@ -8,9 +8,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <type_traits>
 
 #include "runtime/extendedReal.h"
@@ -28,31 +28,29 @@ struct ServiceRegisters {
 };
 
 // A service's entry point: the small callable that binds a slot to its
-// operation (a lambda holding a few references), kept in place and called
-// through one function pointer; no allocation, no type erasure beyond that.
+// operation (a lambda holding one reference), kept as its bits and called
+// through one function pointer with them; no allocation, no type erasure
+// beyond that. The reference itself is what the entry point is given, so a
+// service reaches its operation's object with no load first.
 class Service {
  public:
-  static constexpr std::size_t storageBytes = 3 * sizeof(void*);
-
   Service() = default;
   template <typename Callable>
   requires std::is_invocable_v<const Callable&, ServiceRegisters&> Service(Callable callable)
-      : invoke_(&invoke<Callable>) {
-    static_assert(std::is_trivially_copyable_v<Callable> && sizeof(Callable) <= storageBytes &&
-                      alignof(Callable) <= alignof(void*),
-                  "a service holds at most three references and is copied as bytes");
-    ::new (static_cast<void*>(storage_)) Callable(callable);
+      : context_(std::bit_cast<const void*>(callable)), invoke_(&invoke<Callable>) {
+    static_assert(std::is_trivially_copyable_v<Callable> && sizeof(Callable) == sizeof(void*),
+                  "a service holds one reference and is copied as its bits");
   }
 
-  void operator()(ServiceRegisters& registers) const { invoke_(storage_, registers); }
+  void operator()(ServiceRegisters& registers) const { invoke_(context_, registers); }
 
  private:
   template <typename Callable>
-  static void invoke(const void* storage, ServiceRegisters& registers) {
-    (*std::launder(static_cast<const Callable*>(storage)))(registers);
+  static void invoke(const void* context, ServiceRegisters& registers) {
+    std::bit_cast<Callable>(context)(registers);
   }
 
-  alignas(void*) unsigned char storage_[storageBytes]{};
+  const void* context_ = nullptr;
   void (*invoke_)(const void*, ServiceRegisters&) = nullptr;
 };
 

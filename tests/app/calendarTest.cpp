@@ -97,7 +97,7 @@ TEST(Calendar, TableRowsConvertThroughTheDialogueInBothDirections) {
 // services the formulas call.
 class CalendarSweep : public ::testing::Test {
  protected:
-  CalendarSweep() : core_(host_), services_(core_.facilities, core_.work, unit()) {
+  CalendarSweep() : core_(host_), services_(core_.facilities, core_.work, unit(), registers_) {
     core_.facilities.install(FacilitySlot::intFloor,
                              [this](ServiceRegisters& r) { r.top = unit().intFloor(r.top); });
     core_.facilities.install(FacilitySlot::checkArithmetic,
@@ -128,6 +128,7 @@ class CalendarSweep : public ::testing::Test {
 
   platform::MemoryPlatform host_;
   RuntimeCore core_;
+  ServiceRegisters registers_;
   ProgramServices services_;
   NumericVariables v_{};
 };
