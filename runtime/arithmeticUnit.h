@@ -132,9 +132,11 @@ class ArithmeticUnit {
 
  private:
   // After every operation; `cannotFault`: its operands could raise none of
-  // the fault flags. Inline, as its usual answer is to do nothing.
+  // the fault flags. Inline, as its usual answer is to do nothing; the read
+  // is laid out of the way, so that the usual answer costs one branch not taken.
   void noteFaults(InstructionKind kind, bool cannotFault) {
-    if (cannotFault && faultFlagsClear_) return;  // the read would find nothing
+    if (cannotFault && faultFlagsClear_) [[likely]]
+      return;  // the read would find nothing
     readFaults(kind);
   }
   void readFaults(InstructionKind kind);
