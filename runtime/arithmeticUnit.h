@@ -183,8 +183,9 @@ class ArithmeticUnit {
   WorkingValue result{load(variable)};
   // Such a value converts to a 64-bit integer and back unchanged, and one
   // with fraction bits does not: fewer steps than taking the loaded value apart.
-  constexpr SingleReal limit = 0x1p62f;
-  if (variable > -limit && variable < limit) {
+  // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
+  constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
+  if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
     const auto integer = static_cast<std::int64_t>(variable);
     if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
       result.known = true;
