@@ -123,40 +123,46 @@ void ArithmeticUnit::readFaults(InstructionKind kind) {
   resetArithmetic();
 }
 
-ExtendedReal ArithmeticUnit::loadOnModel(SingleReal variable) {
-  const ExtendedReal result = model_.loadSingle(variable);
-  noteFaults(InstructionKind::loadStore, false);
+// A model case's result, once noteFaults has seen to it. A read of the flags
+// is a call of its own that hands the result back, so that the case keeps
+// nothing of the model's result across it.
+template <class Result>
+Result ArithmeticUnit::noted(Result result, InstructionKind kind, bool cannotFault) {
+  if (cannotFault && faultFlagsClear_) [[likely]]
+    return result;
+  return readFaultsPassing(result, kind);
+}
+
+template <class Result>
+Result ArithmeticUnit::readFaultsPassing(Result result, InstructionKind kind) {
+  readFaults(kind);
   return result;
+}
+
+ExtendedReal ArithmeticUnit::loadOnModel(SingleReal variable) {
+  return noted(model_.loadSingle(variable), InstructionKind::loadStore, false);
 }
 
 // Each model case judges whether it can fault before the model's call, so
 // its operands need not be kept across the call.
 ExtendedReal ArithmeticUnit::addOnModel(ExtendedReal a, ExtendedReal b) {
   const bool cannotFault = ordinary(a) && ordinary(b);
-  const ExtendedReal result = model_.add(a, b);
-  noteFaults(InstructionKind::arithmetic, cannotFault);
-  return result;
+  return noted(model_.add(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
 ExtendedReal ArithmeticUnit::subtractOnModel(ExtendedReal a, ExtendedReal b) {
   const bool cannotFault = ordinary(a) && ordinary(b);
-  const ExtendedReal result = model_.subtract(a, b);
-  noteFaults(InstructionKind::arithmetic, cannotFault);
-  return result;
+  return noted(model_.subtract(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
 ExtendedReal ArithmeticUnit::multiplyOnModel(ExtendedReal a, ExtendedReal b) {
   const bool cannotFault = ordinary(a) && ordinary(b);
-  const ExtendedReal result = model_.multiply(a, b);
-  noteFaults(InstructionKind::arithmetic, cannotFault);
-  return result;
+  return noted(model_.multiply(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::divideOnModel(ExtendedReal a, ExtendedReal b) {
-  const bool cannotFault = ordinary(a) && ordinary(b) && !isZero(b);
-  const ExtendedReal result = model_.divide(a, b);
-  noteFaults(InstructionKind::division, cannotFault);
-  return result;
+ExtendedReal ArithmeticUnit::divideOnModel(ExtendedReal a, ExtendedReal b, bool integers) {
+  const bool cannotFault = integers || (ordinary(a) && ordinary(b) && !isZero(b));
+  return noted(model_.divide(a, b), InstructionKind::division, cannotFault);
 }
 
 ExtendedReal ArithmeticUnit::negate(ExtendedReal a) { return model_.negate(a); }
@@ -164,9 +170,7 @@ ExtendedReal ArithmeticUnit::negate(ExtendedReal a) { return model_.negate(a); }
 ExtendedReal ArithmeticUnit::absolute(ExtendedReal a) { return model_.absolute(a); }
 
 ExtendedReal ArithmeticUnit::roundOnModel(ExtendedReal a, bool isOrdinary) {
-  const ExtendedReal result = model_.roundToInteger(a);
-  noteFaults(InstructionKind::loadStore, isOrdinary);
-  return result;
+  return noted(model_.roundToInteger(a), InstructionKind::loadStore, isOrdinary);
 }
 
 RealOrder ArithmeticUnit::compare(ExtendedReal a, ExtendedReal b) {
@@ -190,17 +194,14 @@ ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
   // The fault masks of the two words are the same, so the flags may be read
   // once the default word is back.
   const bool isOrdinary = ordinary(a);
-  const ExtendedReal result =
-      model_.roundToIntegerUnder(a, work_.controlWords.floorWord, work_.controlWords.defaultWord);
-  noteFaults(InstructionKind::loadStore, isOrdinary);
-  return result;
+  return noted(
+      model_.roundToIntegerUnder(a, work_.controlWords.floorWord, work_.controlWords.defaultWord),
+      InstructionKind::loadStore, isOrdinary);
 }
 
 SingleReal ArithmeticUnit::storeOnModel(ExtendedReal a) {
   const bool cannotFault = ordinary(a) && a.biasedExponent() < singleStoreSafeExponent;
-  const SingleReal result = model_.storeSingle(a);
-  noteFaults(InstructionKind::loadStore, cannotFault);
-  return result;
+  return noted(model_.storeSingle(a), InstructionKind::loadStore, cannotFault);
 }
 
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {

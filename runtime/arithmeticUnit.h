@@ -140,6 +140,10 @@ class ArithmeticUnit {
     readFaults(kind);
   }
   void readFaults(InstructionKind kind);
+  template <class Result>
+  Result noted(Result result, InstructionKind kind, bool cannotFault);
+  template <class Result>
+  [[gnu::noinline]] Result readFaultsPassing(Result result, InstructionKind kind);
 
   // add and subtract: one shortcut for both.
   WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
@@ -150,7 +154,8 @@ class ArithmeticUnit {
   ExtendedReal addOnModel(ExtendedReal a, ExtendedReal b);
   ExtendedReal subtractOnModel(ExtendedReal a, ExtendedReal b);
   ExtendedReal multiplyOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal divideOnModel(ExtendedReal a, ExtendedReal b);
+  // `integers`: a and b are known small integers, b nonzero.
+  ExtendedReal divideOnModel(ExtendedReal a, ExtendedReal b, bool integers);
   ExtendedReal roundOnModel(ExtendedReal a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedReal a);
 
@@ -235,12 +240,14 @@ class ArithmeticUnit {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (a.smallInteger(x) && b.smallInteger(y) && y != 0 && x % y == 0) {
+  const bool integers = a.smallInteger(x) && b.smallInteger(y) && y != 0;
+  if (integers && x % y == 0) {
     noteFaults(InstructionKind::division, true);
     return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
                   : WorkingValue::ofInteger(x / y);
   }
-  return {divideOnModel(a.value, b.value)};
+  // A quotient of small integers cannot fault: the model case need not ask.
+  return {divideOnModel(a.value, b.value, integers)};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
