@@ -139,41 +139,49 @@ Result ArithmeticUnit::readFaultsPassing(Result result, InstructionKind kind) {
   return result;
 }
 
-ExtendedReal ArithmeticUnit::loadOnModel(SingleReal variable) {
+ExtendedFields ArithmeticUnit::loadOnModel(SingleReal variable) {
   return noted(model_.loadSingle(variable), InstructionKind::loadStore, false);
 }
 
 // Each model case judges whether it can fault before the model's call, so
 // its operands need not be kept across the call.
-ExtendedReal ArithmeticUnit::addOnModel(ExtendedReal a, ExtendedReal b) {
+ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = ordinary(a) && ordinary(b);
   return noted(model_.add(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::subtractOnModel(ExtendedReal a, ExtendedReal b) {
+ExtendedFields ArithmeticUnit::subtractOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = ordinary(a) && ordinary(b);
   return noted(model_.subtract(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::multiplyOnModel(ExtendedReal a, ExtendedReal b) {
+ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = ordinary(a) && ordinary(b);
   return noted(model_.multiply(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::divideOnModel(ExtendedReal a, ExtendedReal b, bool integers) {
+ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields aFields, ExtendedFields bFields,
+                                             bool integers) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = integers || (ordinary(a) && ordinary(b) && !isZero(b));
   return noted(model_.divide(a, b), InstructionKind::division, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::negate(ExtendedReal a) { return model_.negate(a); }
-
-ExtendedReal ArithmeticUnit::absolute(ExtendedReal a) { return model_.absolute(a); }
-
-ExtendedReal ArithmeticUnit::roundOnModel(ExtendedReal a, bool isOrdinary) {
+ExtendedFields ArithmeticUnit::roundOnModel(ExtendedFields aFields, bool isOrdinary) {
+  const ExtendedReal a = aFields.extended();
   return noted(model_.roundToInteger(a), InstructionKind::loadStore, isOrdinary);
 }
 
-RealOrder ArithmeticUnit::compare(ExtendedReal a, ExtendedReal b) {
+RealOrder ArithmeticUnit::compare(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   if (ordinary(a) && ordinary(b)) {
     const RealOrder result = ordinaryOrder(a, b);
     noteFaults(InstructionKind::arithmetic, true);
@@ -199,12 +207,14 @@ ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
       InstructionKind::loadStore, isOrdinary);
 }
 
-SingleReal ArithmeticUnit::storeOnModel(ExtendedReal a) {
+SingleReal ArithmeticUnit::storeOnModel(ExtendedFields aFields) {
+  const ExtendedReal a = aFields.extended();
   const bool cannotFault = ordinary(a) && a.biasedExponent() < singleStoreSafeExponent;
   return noted(model_.storeSingle(a), InstructionKind::loadStore, cannotFault);
 }
 
-PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
+PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
+  const ExtendedReal a = aFields.extended();
   if (ordinary(a) && integral(a) && a.biasedExponent() <= packedLargestExponent) {
     const std::uint64_t digits =
         isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));

@@ -67,6 +67,19 @@ struct WorkingValue {
   [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) { return {zero, true, 0}; }
 };
 
+// A value as the out-of-line model cases take and give it: the two fields
+// that carry it, its other words being zero. They pass in two registers as
+// they are, where a whole ExtendedReal would first be put together with its
+// zero words, and taken apart again after the call.
+struct ExtendedFields {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+
+  [[gnu::always_inline]] ExtendedFields(ExtendedReal x)
+      : significand(x.significand), signExponent(x.signExponent) {}
+  [[gnu::always_inline]] ExtendedReal extended() const { return {significand, signExponent}; }
+};
+
 class ArithmeticUnit {
  public:
   ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
@@ -105,10 +118,11 @@ class ArithmeticUnit {
   }
   WorkingValue multiply(WorkingValue a, WorkingValue b);
   WorkingValue divide(WorkingValue a, WorkingValue b);
-  ExtendedReal negate(ExtendedReal a);
-  ExtendedReal absolute(ExtendedReal a);
+  // Sign changes are the model's own inline steps.
+  ExtendedReal negate(ExtendedReal a) const { return model_.negate(a); }
+  ExtendedReal absolute(ExtendedReal a) const { return model_.absolute(a); }
   ExtendedReal roundToInteger(ExtendedReal a);
-  RealOrder compare(ExtendedReal a, ExtendedReal b);
+  RealOrder compare(ExtendedFields a, ExtendedFields b);
   // The greatest integer not above a: controlWordFloor, round, default again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
@@ -116,7 +130,7 @@ class ArithmeticUnit {
   // A known integer of at most 24 bits converts to binary32 as it is.
   SingleReal store(WorkingValue a);
   // The 18-digit packed decimal store (rounded under the control word).
-  PackedDecimal storePackedDecimal(ExtendedReal a);
+  PackedDecimal storePackedDecimal(ExtendedFields a);
   // The top value against a variable, top value first.
   RealOrder compareReals(ExtendedReal top, SingleReal variable);
   // Reports a pending fault through raiseError(pendingArithmeticFault); else nothing.
@@ -150,14 +164,14 @@ class ArithmeticUnit {
 
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
-  ExtendedReal loadOnModel(SingleReal variable);
-  ExtendedReal addOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal subtractOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal multiplyOnModel(ExtendedReal a, ExtendedReal b);
+  ExtendedFields loadOnModel(SingleReal variable);
+  ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
+  ExtendedFields subtractOnModel(ExtendedFields a, ExtendedFields b);
+  ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
   // `integers`: a and b are known small integers, b nonzero.
-  ExtendedReal divideOnModel(ExtendedReal a, ExtendedReal b, bool integers);
-  ExtendedReal roundOnModel(ExtendedReal a, bool isOrdinary);
-  SingleReal storeOnModel(ExtendedReal a);
+  ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b, bool integers);
+  ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
+  SingleReal storeOnModel(ExtendedFields a);
 
   ExtendedModel& model_;
   WorkArea& work_;
@@ -178,7 +192,8 @@ class ArithmeticUnit {
   } else if ((bits << 1) == 0) {
     result = {0, sign};
   } else {
-    return loadOnModel(variable);  // denormals, infinities and NaNs raise what they raise
+    return loadOnModel(variable)
+        .extended();  // denormals, infinities and NaNs raise what they raise
   }
   noteFaults(InstructionKind::loadStore, true);
   return result;
@@ -219,7 +234,8 @@ class ArithmeticUnit {
       return WorkingValue::ofInteger(exact);
     }
   }
-  return {subtracting ? subtractOnModel(a.value, b.value) : addOnModel(a.value, b.value)};
+  return {subtracting ? subtractOnModel(a.value, b.value).extended()
+                      : addOnModel(a.value, b.value).extended()};
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
@@ -233,7 +249,7 @@ class ArithmeticUnit {
     return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
                         : WorkingValue::ofInteger(product);
   }
-  return {multiplyOnModel(a.value, b.value)};
+  return {multiplyOnModel(a.value, b.value).extended()};
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
@@ -247,13 +263,13 @@ class ArithmeticUnit {
                   : WorkingValue::ofInteger(x / y);
   }
   // A quotient of small integers cannot fault: the model case need not ask.
-  return {divideOnModel(a.value, b.value, integers)};
+  return {divideOnModel(a.value, b.value, integers).extended()};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
   using namespace ordinaryValues;
   const bool isOrdinary = ordinary(a);
-  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary);
+  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary).extended();
   noteFaults(InstructionKind::loadStore, true);
   return a;
 }
