@@ -101,8 +101,10 @@ class ArithmeticUnit {
   [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
     return subtract(WorkingValue{a}, WorkingValue{b}).value;
   }
+  // With nothing known of the operands, an exact product is told from the
+  // significands at once, without taking the operands apart as integers.
   [[gnu::always_inline]] ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
-    return multiply(WorkingValue{a}, WorkingValue{b}).value;
+    return productOf(a, b);
   }
   [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
     return divide(WorkingValue{a}, WorkingValue{b}).value;
@@ -159,6 +161,8 @@ class ArithmeticUnit {
   template <class Result>
   [[gnu::noinline]] Result readFaultsPassing(Result result, InstructionKind kind);
 
+  // The exact product's shortcut, else the model's case.
+  ExtendedReal productOf(ExtendedReal a, ExtendedReal b);
   // add and subtract: one shortcut for both.
   WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
 
@@ -249,7 +253,16 @@ class ArithmeticUnit {
     return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
                         : WorkingValue::ofInteger(product);
   }
-  return {multiplyOnModel(a.value, b.value).extended()};
+  return {productOf(a.value, b.value)};
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a,
+                                                                     ExtendedReal b) {
+  if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
+    noteFaults(InstructionKind::arithmetic, true);
+    return *exact;
+  }
+  return multiplyOnModel(a, b).extended();
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
