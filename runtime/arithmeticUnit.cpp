@@ -33,9 +33,9 @@ RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
 // Binary32 below 2^127 in magnitude: a store can round it to 2^127 at most,
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
-// Integers below 10^18 (< 2^60) are what the packed decimal store holds.
-constexpr int packedLargestExponent = bias + 59;
-static_assert(packedDecimalLimit < std::uint64_t{1} << 60);
+// Integers below 10^18 are what the packed decimal store holds: small
+// integers (below 2^62), as smallInteger finds them.
+static_assert(packedDecimalLimit < std::uint64_t{1} << 62);
 
 // Eight decimal digits (below 10^8) as four packed pairs, the lowest pair in
 // the lowest byte. The digits are split side by side in lanes of one word
@@ -215,9 +215,9 @@ SingleReal ArithmeticUnit::storeOnModel(ExtendedFields aFields) {
 
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
   const ExtendedReal a = aFields.extended();
-  if (ordinary(a) && integral(a) && a.biasedExponent() <= packedLargestExponent) {
-    const std::uint64_t digits =
-        isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
+  std::int64_t integer = 0;
+  if (smallInteger(a, integer)) {
+    const auto digits = static_cast<std::uint64_t>(integer < 0 ? -integer : integer);
     if (digits < packedDecimalLimit) {
       noteFaults(InstructionKind::loadStore, true);
       return packedOfInteger(digits, a.negative());

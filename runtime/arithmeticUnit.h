@@ -196,8 +196,8 @@ class ArithmeticUnit {
   } else if ((bits << 1) == 0) {
     result = {0, sign};
   } else {
-    return loadOnModel(variable)
-        .extended();  // denormals, infinities and NaNs raise what they raise
+    // Denormals, infinities and NaNs raise what they raise.
+    return loadOnModel(variable).extended();
   }
   noteFaults(InstructionKind::loadStore, true);
   return result;

@@ -89,8 +89,16 @@ inline ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
 // to one far inside the range.
 [[gnu::always_inline]] inline std::optional<ExtendedReal> exactProduct(ExtendedReal a,
                                                                        ExtendedReal b) {
-  if (!ordinary(a) || !ordinary(b)) return std::nullopt;
-  if (isZero(a) || isZero(b)) return signedZeroOf(a, b);
+  // Two nonzero ordinary values, the usual operands, are told at once: both
+  // integer bits set, both exponents within the ordinary range.
+  constexpr unsigned span = 2 * ordinaryRange;
+  const unsigned aFromLowest = a.biasedExponent() - (bias - ordinaryRange);
+  const unsigned bFromLowest = b.biasedExponent() - (bias - ordinaryRange);
+  if (aFromLowest >= span || bFromLowest >= span ||
+      (a.significand & b.significand & integerBit) == 0) {
+    if (ordinary(a) && ordinary(b)) return signedZeroOf(a, b);  // a zero among them
+    return std::nullopt;
+  }
   __extension__ using Wide = unsigned __int128;
   const Wide product = Wide{a.significand} * b.significand;
   auto high = static_cast<std::uint64_t>(product >> 64);
