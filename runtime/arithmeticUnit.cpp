@@ -33,9 +33,9 @@ RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
 // Binary32 below 2^127 in magnitude: a store can round it to 2^127 at most,
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
-// Integers below 10^18 (< 2^60) are what the packed decimal store holds.
-constexpr int packedLargestExponent = bias + 59;
-static_assert(packedDecimalLimit < std::uint64_t{1} << 60);
+// Integers below 10^18 are what the packed decimal store holds: small
+// integers (below 2^62), as smallInteger finds them.
+static_assert(packedDecimalLimit < std::uint64_t{1} << 62);
 
 // Eight decimal digits (below 10^8) as four packed pairs, the lowest pair in
 // the lowest byte. The digits are split side by side in lanes of one word
@@ -123,53 +123,65 @@ void ArithmeticUnit::readFaults(InstructionKind kind) {
   resetArithmetic();
 }
 
-ExtendedReal ArithmeticUnit::loadOnModel(SingleReal variable) {
-  const ExtendedReal result = model_.loadSingle(variable);
-  noteFaults(InstructionKind::loadStore, false);
+// A model case's result, once noteFaults has seen to it. A read of the flags
+// is a call of its own that hands the result back, so that the case keeps
+// nothing of the model's result across it.
+template <class Result>
+Result ArithmeticUnit::noted(Result result, InstructionKind kind, bool cannotFault) {
+  if (cannotFault && faultFlagsClear_) [[likely]]
+    return result;
+  return readFaultsPassing(result, kind);
+}
+
+template <class Result>
+Result ArithmeticUnit::readFaultsPassing(Result result, InstructionKind kind) {
+  readFaults(kind);
   return result;
+}
+
+ExtendedFields ArithmeticUnit::loadOnModel(SingleReal variable) {
+  return noted(model_.loadSingle(variable), InstructionKind::loadStore, false);
 }
 
 // Each model case judges whether it can fault before the model's call, so
 // its operands need not be kept across the call.
-ExtendedReal ArithmeticUnit::addOnModel(ExtendedReal a, ExtendedReal b) {
+ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = ordinary(a) && ordinary(b);
-  const ExtendedReal result = model_.add(a, b);
-  noteFaults(InstructionKind::arithmetic, cannotFault);
-  return result;
+  return noted(model_.add(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::subtractOnModel(ExtendedReal a, ExtendedReal b) {
+ExtendedFields ArithmeticUnit::subtractOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = ordinary(a) && ordinary(b);
-  const ExtendedReal result = model_.subtract(a, b);
-  noteFaults(InstructionKind::arithmetic, cannotFault);
-  return result;
+  return noted(model_.subtract(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::multiplyOnModel(ExtendedReal a, ExtendedReal b) {
+ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   const bool cannotFault = ordinary(a) && ordinary(b);
-  const ExtendedReal result = model_.multiply(a, b);
-  noteFaults(InstructionKind::arithmetic, cannotFault);
-  return result;
+  return noted(model_.multiply(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::divideOnModel(ExtendedReal a, ExtendedReal b) {
-  const bool cannotFault = ordinary(a) && ordinary(b) && !isZero(b);
-  const ExtendedReal result = model_.divide(a, b);
-  noteFaults(InstructionKind::division, cannotFault);
-  return result;
+ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields aFields, ExtendedFields bFields,
+                                             bool integers) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
+  const bool cannotFault = integers || (ordinary(a) && ordinary(b) && !isZero(b));
+  return noted(model_.divide(a, b), InstructionKind::division, cannotFault);
 }
 
-ExtendedReal ArithmeticUnit::negate(ExtendedReal a) { return model_.negate(a); }
-
-ExtendedReal ArithmeticUnit::absolute(ExtendedReal a) { return model_.absolute(a); }
-
-ExtendedReal ArithmeticUnit::roundOnModel(ExtendedReal a, bool isOrdinary) {
-  const ExtendedReal result = model_.roundToInteger(a);
-  noteFaults(InstructionKind::loadStore, isOrdinary);
-  return result;
+ExtendedFields ArithmeticUnit::roundOnModel(ExtendedFields aFields, bool isOrdinary) {
+  const ExtendedReal a = aFields.extended();
+  return noted(model_.roundToInteger(a), InstructionKind::loadStore, isOrdinary);
 }
 
-RealOrder ArithmeticUnit::compare(ExtendedReal a, ExtendedReal b) {
+RealOrder ArithmeticUnit::compare(ExtendedFields aFields, ExtendedFields bFields) {
+  const ExtendedReal a = aFields.extended();
+  const ExtendedReal b = bFields.extended();
   if (ordinary(a) && ordinary(b)) {
     const RealOrder result = ordinaryOrder(a, b);
     noteFaults(InstructionKind::arithmetic, true);
@@ -190,23 +202,22 @@ ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
   // The fault masks of the two words are the same, so the flags may be read
   // once the default word is back.
   const bool isOrdinary = ordinary(a);
-  const ExtendedReal result =
-      model_.roundToIntegerUnder(a, work_.controlWords.floorWord, work_.controlWords.defaultWord);
-  noteFaults(InstructionKind::loadStore, isOrdinary);
-  return result;
+  return noted(
+      model_.roundToIntegerUnder(a, work_.controlWords.floorWord, work_.controlWords.defaultWord),
+      InstructionKind::loadStore, isOrdinary);
 }
 
-SingleReal ArithmeticUnit::storeOnModel(ExtendedReal a) {
+SingleReal ArithmeticUnit::storeOnModel(ExtendedFields aFields) {
+  const ExtendedReal a = aFields.extended();
   const bool cannotFault = ordinary(a) && a.biasedExponent() < singleStoreSafeExponent;
-  const SingleReal result = model_.storeSingle(a);
-  noteFaults(InstructionKind::loadStore, cannotFault);
-  return result;
+  return noted(model_.storeSingle(a), InstructionKind::loadStore, cannotFault);
 }
 
-PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedReal a) {
-  if (ordinary(a) && integral(a) && a.biasedExponent() <= packedLargestExponent) {
-    const std::uint64_t digits =
-        isZero(a) ? 0 : a.significand >> (63 - (a.biasedExponent() - bias));
+PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
+  const ExtendedReal a = aFields.extended();
+  std::int64_t integer = 0;
+  if (smallInteger(a, integer)) {
+    const auto digits = static_cast<std::uint64_t>(integer < 0 ? -integer : integer);
     if (digits < packedDecimalLimit) {
       noteFaults(InstructionKind::loadStore, true);
       return packedOfInteger(digits, a.negative());

@@ -67,6 +67,19 @@ struct WorkingValue {
   [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) { return {zero, true, 0}; }
 };
 
+// A value as the out-of-line model cases take and give it: the two fields
+// that carry it, its other words being zero. They pass in two registers as
+// they are, where a whole ExtendedReal would first be put together with its
+// zero words, and taken apart again after the call.
+struct ExtendedFields {
+  std::uint64_t significand;
+  std::uint16_t signExponent;
+
+  [[gnu::always_inline]] ExtendedFields(ExtendedReal x)
+      : significand(x.significand), signExponent(x.signExponent) {}
+  [[gnu::always_inline]] ExtendedReal extended() const { return {significand, signExponent}; }
+};
+
 class ArithmeticUnit {
  public:
   ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
@@ -88,8 +101,10 @@ class ArithmeticUnit {
   [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
     return subtract(WorkingValue{a}, WorkingValue{b}).value;
   }
+  // With nothing known of the operands, an exact product is told from the
+  // significands at once, without taking the operands apart as integers.
   [[gnu::always_inline]] ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
-    return multiply(WorkingValue{a}, WorkingValue{b}).value;
+    return productOf(a, b);
   }
   [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
     return divide(WorkingValue{a}, WorkingValue{b}).value;
@@ -105,10 +120,11 @@ class ArithmeticUnit {
   }
   WorkingValue multiply(WorkingValue a, WorkingValue b);
   WorkingValue divide(WorkingValue a, WorkingValue b);
-  ExtendedReal negate(ExtendedReal a);
-  ExtendedReal absolute(ExtendedReal a);
+  // Sign changes are the model's own inline steps.
+  ExtendedReal negate(ExtendedReal a) const { return model_.negate(a); }
+  ExtendedReal absolute(ExtendedReal a) const { return model_.absolute(a); }
   ExtendedReal roundToInteger(ExtendedReal a);
-  RealOrder compare(ExtendedReal a, ExtendedReal b);
+  RealOrder compare(ExtendedFields a, ExtendedFields b);
   // The greatest integer not above a: controlWordFloor, round, default again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
@@ -116,7 +132,7 @@ class ArithmeticUnit {
   // A known integer of at most 24 bits converts to binary32 as it is.
   SingleReal store(WorkingValue a);
   // The 18-digit packed decimal store (rounded under the control word).
-  PackedDecimal storePackedDecimal(ExtendedReal a);
+  PackedDecimal storePackedDecimal(ExtendedFields a);
   // The top value against a variable, top value first.
   RealOrder compareReals(ExtendedReal top, SingleReal variable);
   // Reports a pending fault through raiseError(pendingArithmeticFault); else nothing.
@@ -132,25 +148,34 @@ class ArithmeticUnit {
 
  private:
   // After every operation; `cannotFault`: its operands could raise none of
-  // the fault flags. Inline, as its usual answer is to do nothing.
+  // the fault flags. Inline, as its usual answer is to do nothing; the read
+  // is laid out of the way, so that the usual answer costs one branch not taken.
   void noteFaults(InstructionKind kind, bool cannotFault) {
-    if (cannotFault && faultFlagsClear_) return;  // the read would find nothing
+    if (cannotFault && faultFlagsClear_) [[likely]]
+      return;  // the read would find nothing
     readFaults(kind);
   }
   void readFaults(InstructionKind kind);
+  template <class Result>
+  Result noted(Result result, InstructionKind kind, bool cannotFault);
+  template <class Result>
+  [[gnu::noinline]] Result readFaultsPassing(Result result, InstructionKind kind);
 
+  // The exact product's shortcut, else the model's case.
+  ExtendedReal productOf(ExtendedReal a, ExtendedReal b);
   // add and subtract: one shortcut for both.
   WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
 
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
-  ExtendedReal loadOnModel(SingleReal variable);
-  ExtendedReal addOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal subtractOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal multiplyOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal divideOnModel(ExtendedReal a, ExtendedReal b);
-  ExtendedReal roundOnModel(ExtendedReal a, bool isOrdinary);
-  SingleReal storeOnModel(ExtendedReal a);
+  ExtendedFields loadOnModel(SingleReal variable);
+  ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
+  ExtendedFields subtractOnModel(ExtendedFields a, ExtendedFields b);
+  ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
+  // `integers`: a and b are known small integers, b nonzero.
+  ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b, bool integers);
+  ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
+  SingleReal storeOnModel(ExtendedFields a);
 
   ExtendedModel& model_;
   WorkArea& work_;
@@ -171,7 +196,8 @@ class ArithmeticUnit {
   } else if ((bits << 1) == 0) {
     result = {0, sign};
   } else {
-    return loadOnModel(variable);  // denormals, infinities and NaNs raise what they raise
+    // Denormals, infinities and NaNs raise what they raise.
+    return loadOnModel(variable).extended();
   }
   noteFaults(InstructionKind::loadStore, true);
   return result;
@@ -181,8 +207,9 @@ class ArithmeticUnit {
   WorkingValue result{load(variable)};
   // Such a value converts to a 64-bit integer and back unchanged, and one
   // with fraction bits does not: fewer steps than taking the loaded value apart.
-  constexpr SingleReal limit = 0x1p62f;
-  if (variable > -limit && variable < limit) {
+  // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
+  constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
+  if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
     const auto integer = static_cast<std::int64_t>(variable);
     if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
       result.known = true;
@@ -211,7 +238,8 @@ class ArithmeticUnit {
       return WorkingValue::ofInteger(exact);
     }
   }
-  return {subtracting ? subtractOnModel(a.value, b.value) : addOnModel(a.value, b.value)};
+  return {subtracting ? subtractOnModel(a.value, b.value).extended()
+                      : addOnModel(a.value, b.value).extended()};
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
@@ -225,25 +253,36 @@ class ArithmeticUnit {
     return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
                         : WorkingValue::ofInteger(product);
   }
-  return {multiplyOnModel(a.value, b.value)};
+  return {productOf(a.value, b.value)};
+}
+
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a,
+                                                                     ExtendedReal b) {
+  if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
+    noteFaults(InstructionKind::arithmetic, true);
+    return *exact;
+  }
+  return multiplyOnModel(a, b).extended();
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  if (a.smallInteger(x) && b.smallInteger(y) && y != 0 && x % y == 0) {
+  const bool integers = a.smallInteger(x) && b.smallInteger(y) && y != 0;
+  if (integers && x % y == 0) {
     noteFaults(InstructionKind::division, true);
     return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
                   : WorkingValue::ofInteger(x / y);
   }
-  return {divideOnModel(a.value, b.value)};
+  // A quotient of small integers cannot fault: the model case need not ask.
+  return {divideOnModel(a.value, b.value, integers).extended()};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
   using namespace ordinaryValues;
   const bool isOrdinary = ordinary(a);
-  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary);
+  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary).extended();
   noteFaults(InstructionKind::loadStore, true);
   return a;
 }

@@ -82,6 +82,38 @@ inline ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
   return zero;
 }
 
+// The product of two ordinary values when the 64-bit significand holds it
+// exactly: it is then the same in every rounding mode, and raises no flag.
+// The significands' product is from 2^126 up, its top 64 bits the result's
+// significand once normalized; the exponents of two ordinary values add up
+// to one far inside the range.
+[[gnu::always_inline]] inline std::optional<ExtendedReal> exactProduct(ExtendedReal a,
+                                                                       ExtendedReal b) {
+  // Two nonzero ordinary values, the usual operands, are told at once: both
+  // integer bits set, both exponents within the ordinary range.
+  constexpr unsigned span = 2 * ordinaryRange;
+  const unsigned aFromLowest = a.biasedExponent() - (bias - ordinaryRange);
+  const unsigned bFromLowest = b.biasedExponent() - (bias - ordinaryRange);
+  if (aFromLowest >= span || bFromLowest >= span ||
+      (a.significand & b.significand & integerBit) == 0) {
+    if (ordinary(a) && ordinary(b)) return signedZeroOf(a, b);  // a zero among them
+    return std::nullopt;
+  }
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = Wide{a.significand} * b.significand;
+  auto high = static_cast<std::uint64_t>(product >> 64);
+  auto low = static_cast<std::uint64_t>(product);
+  int exponent = a.biasedExponent() + b.biasedExponent() - bias + 1;
+  if ((high & integerBit) == 0) {
+    high = high << 1 | low >> 63;
+    low <<= 1;
+    --exponent;
+  }
+  if (low != 0) return std::nullopt;
+  const auto sign = static_cast<std::uint16_t>((a.signExponent ^ b.signExponent) & extendedSignBit);
+  return ExtendedReal{high, static_cast<std::uint16_t>(sign | exponent)};
+}
+
 // The zero or normal binary32 value that holds x exactly, if there is one:
 // its exponent within the binary32 normal range, no significand bit below
 // the 24 that binary32 keeps.
