@@ -47,13 +47,62 @@ void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
   }
 }
 
-// Characters with their attribute into cells that lie together.
-void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::uint16_t count,
-                   std::uint8_t attribute) {
-  for (std::uint16_t i = 0; i < count; ++i) {
+#if defined(__SSE2__)
+// Four or eight characters a time, interleaved with the attribute in one
+// register. A run that is not whole groups ends with the group that ends at
+// its last character, which stores again the cells it overlaps with the same
+// bytes; no byte before the run's characters or after them is read or stored.
+void storeFourCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
+  std::int32_t four = 0;
+  std::memcpy(&four, characters, 4);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(cells),
+                   _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), attributes));
+}
+
+void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
+  const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(characters));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(eight, attributes));
+}
+
+// A run of four cells or more, inlined as storeTogether is.
+[[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
+                                                 const std::uint8_t* characters, std::size_t count,
+                                                 std::uint8_t attribute) {
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  if (count < 8) {
+    storeFourCells(cells, characters, attributes);
+    storeFourCells(cells + 2 * (count - 4), characters + (count - 4), attributes);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) storeEightCells(cells + 2 * i, characters + i, attributes);
+  if (i < count) storeEightCells(cells + 2 * (count - 8), characters + (count - 8), attributes);
+}
+#endif
+
+// Characters with their attribute into cells that lie together, one by one.
+[[gnu::always_inline]] inline void storeEach(std::uint8_t* cells, const std::uint8_t* characters,
+                                             std::size_t count, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < count; ++i) {
     cells[2 * i] = characters[i];
     cells[2 * i + 1] = attribute;
   }
+}
+
+// Characters with their attribute into cells that lie together. Inlined into
+// every store, so that a store of one character is two bytes' stores.
+[[gnu::always_inline]] inline void storeTogether(std::uint8_t* cells,
+                                                 const std::uint8_t* characters, std::size_t count,
+                                                 std::uint8_t attribute) {
+#if defined(__SSE2__)
+  if (count < 4) {
+    storeEach(cells, characters, count, attribute);
+    return;
+  }
+  storeInGroups(cells, characters, count, attribute);
+#else
+  storeEach(cells, characters, count, attribute);
+#endif
 }
 
 // A row of 80 or 160 bytes filled from a 16-byte piece of eight cells, the
