@@ -38,14 +38,6 @@ void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
   static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
   for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, from + at, 16);
 }
-void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
-  if (bytes == 160) {
-    copyRowOf<160>(to, from);
-  } else {
-    copyRowOf<80>(to, from);
-  }
-}
 
 #if defined(__SSE2__)
 // Four or eight characters a time, interleaved with the attribute in one
@@ -264,6 +256,12 @@ void PcMachine::setVideoMode(std::uint8_t mode) {
   bios_[biosModeOffset] = mode;
 }
 
+std::uint64_t PcMachine::moveOf(std::uint16_t segment, std::uint16_t destination,
+                                std::uint16_t source, std::uint16_t count) {
+  return std::uint64_t{segment} | std::uint64_t{destination} << 16 | std::uint64_t{source} << 32 |
+         std::uint64_t{count} << 48;
+}
+
 void PcMachine::setPalette(const std::array<std::uint8_t, 17>& registers) {
   palette_ = registers;
   ++paletteWrites_;
@@ -301,22 +299,26 @@ std::uint8_t* PcMachine::run(std::uint16_t segment, std::size_t offset, std::siz
 void PcMachine::takePage() {
   std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
   stripStart_ = 0;
+  windowScrollMove_ = moveOf(displaySegment(), 0, static_cast<std::uint16_t>(2 * columns()),
+                             static_cast<std::uint16_t>(columns() * (rows() - 2)));
 }
 
 void PcMachine::givePageBack() {
   std::memcpy(flatBuffer(displaySegment()), strip_.data() + stripStart_, pageBytes());
 }
 
-// Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were.
-void PcMachine::scrollPage(std::size_t rowBytes) {
-  const std::size_t page = rowBytes * rows();
+// Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were. The
+// row's length a constant of each width, so that every size and offset is one.
+template <std::size_t rowBytes>
+void PcMachine::scrollPage() {
+  constexpr std::size_t page = rowBytes * textRows;
   if (stripStart_ + rowBytes + page > stripBytes) {
     std::memmove(strip_.data(), strip_.data() + stripStart_, page);
     stripStart_ = 0;
   }
   std::uint8_t* const old = strip_.data() + stripStart_;
-  copyRow(old + page, old + page - rowBytes, rowBytes);
-  copyRow(old + page - rowBytes, old + page - 2 * rowBytes, rowBytes);
+  copyRowOf<rowBytes>(old + page, old + page - rowBytes);
+  copyRowOf<rowBytes>(old + page - rowBytes, old + page - 2 * rowBytes);
   stripStart_ += rowBytes;
 }
 
@@ -384,19 +386,29 @@ void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, st
 void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
-  const std::size_t bytes = 2u * count;
-  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  // The window's scroll, the common move, decided on the row's width found once.
-  const std::size_t rowBytes = 2u * columns();
-  const bool windowScroll =
-      segment == displaySegment() && destination == 0 && source == rowBytes && count != 0;
-  if (windowScroll && bytes == rowBytes * (rows() - 2)) {
-    windowScrolling();
-    scrollPage(rowBytes);
+  // The window's scroll, the common move, is known by its four arguments at once.
+  if (moveOf(segment, destination, source, count) == windowScrollMove_) {
+    scrollWindowPage();
     return;
   }
-  if (windowScroll) windowScrolling();
+  const std::size_t bytes = 2u * count;
+  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+  const std::size_t rowBytes = 2u * columns();
+  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
+    windowScrolling();
+  }
   moveBlock(segment, destination, source, count);
+}
+
+// Out of line, with nothing of the caller's kept across the host's hook.
+[[gnu::noinline]] void PcMachine::scrollWindowPage() {
+  windowScrolling();
+  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
+  if (columns() == columnsOfMode(3)) {
+    scrollPage<2 * columnsOfMode(3)>();
+  } else {
+    scrollPage<2 * columnsOfMode(0)>();
+  }
 }
 
 // Out of line, so that the window's scroll does not carry this path's set-up.
