@@ -279,8 +279,7 @@ const std::uint8_t* PcMachine::flatBuffer(std::uint16_t segment) const {
 
 // The display page is the first pageBytes() of the buffer that the mode shows.
 const std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) const {
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  if (shown && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
+  if (shown(segment) && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
   return flatBuffer(segment) + offset;
 }
 
@@ -291,12 +290,14 @@ std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) {
 std::uint8_t* PcMachine::run(std::uint16_t segment, std::size_t offset, std::size_t count) {
   const std::size_t end = offset + 2 * count;
   if (end > textBufferBytes) return nullptr;  // wraps round the buffer
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  if (shown && offset < pageBytes() && end > pageBytes()) return nullptr;  // leaves the page
+  if (shown(segment) && offset < pageBytes() && end > pageBytes())
+    return nullptr;  // leaves the page
   return cellByte(segment, offset);
 }
 
 void PcMachine::takePage() {
+  monochromeShown_ = mode_ == 7;
+  pageBytes_ = 2u * columns() * rows();
   std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
   stripStart_ = 0;
   windowScrollMove_ = moveOf(displaySegment(), 0, static_cast<std::uint16_t>(2 * columns()),
@@ -329,8 +330,7 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 // Whether cells [offset, offset + 2 x count) of `segment` lie inside the display
 // page, as the console's stores all do: they are then the strip's, found at once.
 bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  return shown && offset + 2u * count <= pageBytes();
+  return shown(segment) && offset + 2u * count <= pageBytes();
 }
 
 // Inside the display page at once; anywhere else placed out of line.

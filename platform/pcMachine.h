@@ -134,7 +134,11 @@ class PcMachine : public Platform {
 
  private:
   // The display page's bytes, how many, and where a byte of a buffer lives.
-  std::size_t pageBytes() const { return 2u * columns() * rows(); }
+  std::size_t pageBytes() const { return pageBytes_; }
+  // Whether `segment` is the one whose start the mode shows.
+  bool shown(std::uint16_t segment) const {
+    return (segment == monochromeTextSegment) == monochromeShown_;
+  }
   std::uint8_t* flatBuffer(std::uint16_t segment);
   const std::uint8_t* flatBuffer(std::uint16_t segment) const;
   const std::uint8_t* cellByte(std::uint16_t segment, std::size_t offset) const;
@@ -174,6 +178,10 @@ class PcMachine : public Platform {
   std::vector<std::uint8_t> monochromeBuffer_;
   std::vector<std::uint8_t> strip_;  // the display page, from stripStart_
   std::size_t stripStart_ = 0;
+  // What the mode decides of the page, kept from the mode's set-up (takePage)
+  // for every store's test: its bytes, and which buffer holds it.
+  std::size_t pageBytes_ = 0;
+  bool monochromeShown_ = false;
   // The window's scroll in the current mode (moveOf): rows 2 to H - 1 onto row 1.
   std::uint64_t windowScrollMove_ = 0;
   std::array<std::uint8_t, 256> bios_{};
