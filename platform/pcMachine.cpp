@@ -110,15 +110,23 @@ void fillRowOf(std::uint8_t* to, const std::uint8_t* piece) {
 // as the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  // The cell as its two bytes lie in memory, repeated in each 16-bit lane of a
-  // 64-bit word: four cells in the same order on any host.
+  // Eight cells, each as its two bytes lie in memory.
+  std::array<std::uint8_t, 16> piece;
+#if defined(__SSE2__)
+  // The two bytes in turn, in every byte pair of a register.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece.data()),
+                   _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(character)),
+                                     _mm_set1_epi8(static_cast<char>(attribute))));
+#else
+  // The cell repeated in each 16-bit lane of a 64-bit word: four cells in the
+  // same order on any host.
   const std::array<std::uint8_t, 2> cellBytes{character, attribute};
   std::uint16_t cell = 0;
   std::memcpy(&cell, cellBytes.data(), 2);
   const std::uint64_t fourCells = cell * 0x0001000100010001u;
-  std::array<std::uint8_t, 16> piece;
   std::memcpy(piece.data(), &fourCells, 8);
   std::memcpy(piece.data() + 8, &fourCells, 8);
+#endif
   if (count == columnsOfMode(3)) {
     fillRowOf<2 * columnsOfMode(3)>(cells, piece.data());
     return;
