@@ -38,22 +38,63 @@ void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
   static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
   for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, from + at, 16);
 }
-void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t bytes) {
-  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
-  if (bytes == 160) {
-    copyRowOf<160>(to, from);
-  } else {
-    copyRowOf<80>(to, from);
-  }
+
+#if defined(__SSE2__)
+// Four or eight characters a time, interleaved with the attribute in one
+// register. A run that is not whole groups ends with the group that ends at
+// its last character, which stores again the cells it overlaps with the same
+// bytes; no byte before the run's characters or after them is read or stored.
+void storeFourCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
+  std::int32_t four = 0;
+  std::memcpy(&four, characters, 4);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(cells),
+                   _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), attributes));
 }
 
-// Characters with their attribute into cells that lie together.
-void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::uint16_t count,
-                   std::uint8_t attribute) {
-  for (std::uint16_t i = 0; i < count; ++i) {
+void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
+  const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(characters));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(eight, attributes));
+}
+
+// A run of four cells or more, inlined as storeTogether is.
+[[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
+                                                 const std::uint8_t* characters, std::size_t count,
+                                                 std::uint8_t attribute) {
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  if (count < 8) {
+    storeFourCells(cells, characters, attributes);
+    storeFourCells(cells + 2 * (count - 4), characters + (count - 4), attributes);
+    return;
+  }
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) storeEightCells(cells + 2 * i, characters + i, attributes);
+  if (i < count) storeEightCells(cells + 2 * (count - 8), characters + (count - 8), attributes);
+}
+#endif
+
+// Characters with their attribute into cells that lie together, one by one.
+[[gnu::always_inline]] inline void storeEach(std::uint8_t* cells, const std::uint8_t* characters,
+                                             std::size_t count, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < count; ++i) {
     cells[2 * i] = characters[i];
     cells[2 * i + 1] = attribute;
   }
+}
+
+// Characters with their attribute into cells that lie together. Inlined into
+// every store, so that a store of one character is two bytes' stores.
+[[gnu::always_inline]] inline void storeTogether(std::uint8_t* cells,
+                                                 const std::uint8_t* characters, std::size_t count,
+                                                 std::uint8_t attribute) {
+#if defined(__SSE2__)
+  if (count < 4) {
+    storeEach(cells, characters, count, attribute);
+    return;
+  }
+  storeInGroups(cells, characters, count, attribute);
+#else
+  storeEach(cells, characters, count, attribute);
+#endif
 }
 
 // A row of 80 or 160 bytes filled from a 16-byte piece of eight cells, the
@@ -69,15 +110,23 @@ void fillRowOf(std::uint8_t* to, const std::uint8_t* piece) {
 // as the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  // The cell as its two bytes lie in memory, repeated in each 16-bit lane of a
-  // 64-bit word: four cells in the same order on any host.
+  // Eight cells, each as its two bytes lie in memory.
+  std::array<std::uint8_t, 16> piece;
+#if defined(__SSE2__)
+  // The two bytes in turn, in every byte pair of a register.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(piece.data()),
+                   _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(character)),
+                                     _mm_set1_epi8(static_cast<char>(attribute))));
+#else
+  // The cell repeated in each 16-bit lane of a 64-bit word: four cells in the
+  // same order on any host.
   const std::array<std::uint8_t, 2> cellBytes{character, attribute};
   std::uint16_t cell = 0;
   std::memcpy(&cell, cellBytes.data(), 2);
   const std::uint64_t fourCells = cell * 0x0001000100010001u;
-  std::array<std::uint8_t, 16> piece;
   std::memcpy(piece.data(), &fourCells, 8);
   std::memcpy(piece.data() + 8, &fourCells, 8);
+#endif
   if (count == columnsOfMode(3)) {
     fillRowOf<2 * columnsOfMode(3)>(cells, piece.data());
     return;
@@ -215,6 +264,12 @@ void PcMachine::setVideoMode(std::uint8_t mode) {
   bios_[biosModeOffset] = mode;
 }
 
+std::uint64_t PcMachine::moveOf(std::uint16_t segment, std::uint16_t destination,
+                                std::uint16_t source, std::uint16_t count) {
+  return std::uint64_t{segment} | std::uint64_t{destination} << 16 | std::uint64_t{source} << 32 |
+         std::uint64_t{count} << 48;
+}
+
 void PcMachine::setPalette(const std::array<std::uint8_t, 17>& registers) {
   palette_ = registers;
   ++paletteWrites_;
@@ -232,8 +287,7 @@ const std::uint8_t* PcMachine::flatBuffer(std::uint16_t segment) const {
 
 // The display page is the first pageBytes() of the buffer that the mode shows.
 const std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) const {
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  if (shown && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
+  if (shown(segment) && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
   return flatBuffer(segment) + offset;
 }
 
@@ -244,30 +298,36 @@ std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) {
 std::uint8_t* PcMachine::run(std::uint16_t segment, std::size_t offset, std::size_t count) {
   const std::size_t end = offset + 2 * count;
   if (end > textBufferBytes) return nullptr;  // wraps round the buffer
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  if (shown && offset < pageBytes() && end > pageBytes()) return nullptr;  // leaves the page
+  if (shown(segment) && offset < pageBytes() && end > pageBytes())
+    return nullptr;  // leaves the page
   return cellByte(segment, offset);
 }
 
 void PcMachine::takePage() {
+  monochromeShown_ = mode_ == 7;
+  pageBytes_ = 2u * columns() * rows();
   std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
   stripStart_ = 0;
+  windowScrollMove_ = moveOf(displaySegment(), 0, static_cast<std::uint16_t>(2 * columns()),
+                             static_cast<std::uint16_t>(columns() * (rows() - 2)));
 }
 
 void PcMachine::givePageBack() {
   std::memcpy(flatBuffer(displaySegment()), strip_.data() + stripStart_, pageBytes());
 }
 
-// Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were.
-void PcMachine::scrollPage(std::size_t rowBytes) {
-  const std::size_t page = rowBytes * rows();
+// Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were. The
+// row's length a constant of each width, so that every size and offset is one.
+template <std::size_t rowBytes>
+void PcMachine::scrollPage() {
+  constexpr std::size_t page = rowBytes * textRows;
   if (stripStart_ + rowBytes + page > stripBytes) {
     std::memmove(strip_.data(), strip_.data() + stripStart_, page);
     stripStart_ = 0;
   }
   std::uint8_t* const old = strip_.data() + stripStart_;
-  copyRow(old + page, old + page - rowBytes, rowBytes);
-  copyRow(old + page - rowBytes, old + page - 2 * rowBytes, rowBytes);
+  copyRowOf<rowBytes>(old + page, old + page - rowBytes);
+  copyRowOf<rowBytes>(old + page - rowBytes, old + page - 2 * rowBytes);
   stripStart_ += rowBytes;
 }
 
@@ -278,8 +338,7 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 // Whether cells [offset, offset + 2 x count) of `segment` lie inside the display
 // page, as the console's stores all do: they are then the strip's, found at once.
 bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
-  const bool shown = (segment == monochromeTextSegment) == (mode_ == 7);
-  return shown && offset + 2u * count <= pageBytes();
+  return shown(segment) && offset + 2u * count <= pageBytes();
 }
 
 // Inside the display page at once; anywhere else placed out of line.
@@ -335,19 +394,29 @@ void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, st
 void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
-  const std::size_t bytes = 2u * count;
-  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  // The window's scroll, the common move, decided on the row's width found once.
-  const std::size_t rowBytes = 2u * columns();
-  const bool windowScroll =
-      segment == displaySegment() && destination == 0 && source == rowBytes && count != 0;
-  if (windowScroll && bytes == rowBytes * (rows() - 2)) {
-    windowScrolling();
-    scrollPage(rowBytes);
+  // The window's scroll, the common move, is known by its four arguments at once.
+  if (moveOf(segment, destination, source, count) == windowScrollMove_) {
+    scrollWindowPage();
     return;
   }
-  if (windowScroll) windowScrolling();
+  const std::size_t bytes = 2u * count;
+  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+  const std::size_t rowBytes = 2u * columns();
+  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
+    windowScrolling();
+  }
   moveBlock(segment, destination, source, count);
+}
+
+// Out of line, with nothing of the caller's kept across the host's hook.
+[[gnu::noinline]] void PcMachine::scrollWindowPage() {
+  windowScrolling();
+  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
+  if (columns() == columnsOfMode(3)) {
+    scrollPage<2 * columnsOfMode(3)>();
+  } else {
+    scrollPage<2 * columnsOfMode(0)>();
+  }
 }
 
 // Out of line, so that the window's scroll does not carry this path's set-up.

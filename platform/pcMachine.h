@@ -134,7 +134,11 @@ class PcMachine : public Platform {
 
  private:
   // The display page's bytes, how many, and where a byte of a buffer lives.
-  std::size_t pageBytes() const { return 2u * columns() * rows(); }
+  std::size_t pageBytes() const { return pageBytes_; }
+  // Whether `segment` is the one whose start the mode shows.
+  bool shown(std::uint16_t segment) const {
+    return (segment == monochromeTextSegment) == monochromeShown_;
+  }
   std::uint8_t* flatBuffer(std::uint16_t segment);
   const std::uint8_t* flatBuffer(std::uint16_t segment) const;
   const std::uint8_t* cellByte(std::uint16_t segment, std::size_t offset) const;
@@ -155,7 +159,13 @@ class PcMachine : public Platform {
   void takePage();
   void givePageBack();
   // The window's scroll of rows `rowBytes` long, by sliding the page down the strip.
-  void scrollPage(std::size_t rowBytes);
+  template <std::size_t rowBytes>
+  void scrollPage();
+  // The window's scroll as moveCells sees it: the host told, then the page slid.
+  void scrollWindowPage();
+  // A block move's arguments as one value, to know the window's scroll by.
+  static std::uint64_t moveOf(std::uint16_t segment, std::uint16_t destination,
+                              std::uint16_t source, std::uint16_t count);
   // Any other block move of cells.
   void moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count);
@@ -168,6 +178,12 @@ class PcMachine : public Platform {
   std::vector<std::uint8_t> monochromeBuffer_;
   std::vector<std::uint8_t> strip_;  // the display page, from stripStart_
   std::size_t stripStart_ = 0;
+  // What the mode decides of the page, kept from the mode's set-up (takePage)
+  // for every store's test: its bytes, and which buffer holds it.
+  std::size_t pageBytes_ = 0;
+  bool monochromeShown_ = false;
+  // The window's scroll in the current mode (moveOf): rows 2 to H - 1 onto row 1.
+  std::uint64_t windowScrollMove_ = 0;
   std::array<std::uint8_t, 256> bios_{};
   std::array<std::uint8_t, 17> palette_{};
   std::vector<std::uint8_t> modeControlWrites_;

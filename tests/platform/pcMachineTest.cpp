@@ -163,6 +163,27 @@ TEST(PcMachine, RowLengthIsTheLastCellThatIsNotBlankAtEveryPlace) {
   }
 }
 
+// Runs of every length a row holds, stored in groups of characters: each run
+// stores its own cells, and none before or after it, wherever it starts.
+TEST(PcMachine, RunsOfEveryLengthStoreTheirCellsAndNoOthers) {
+  MachineAndModel pc(3);
+  std::mt19937 random(1923);
+  const std::uint16_t pageEnd = 2 * 80 * textRows;
+  for (std::uint16_t count = 0; count <= 81; ++count) {
+    std::vector<std::uint8_t> text(count);
+    for (auto& byte : text) byte = static_cast<std::uint8_t>(random());
+    const std::uint16_t offsets[] = {
+        static_cast<std::uint16_t>(2 * (random() % 80)),
+        static_cast<std::uint16_t>(pageEnd - 2 * count),
+        static_cast<std::uint16_t>(4096 + 2 * (random() % 80)),
+    };
+    for (const std::uint16_t offset : offsets) {
+      pc.store(colourTextSegment, offset, text, static_cast<std::uint8_t>(random()));
+      pc.expectSame("a run of " + std::to_string(count) + " at " + std::to_string(offset));
+    }
+  }
+}
+
 TEST(PcMachine, RunsAndMovesAcrossThePageEdgeAndRoundTheBufferAgreeWithFlatBuffers) {
   MachineAndModel pc(3);
   const std::uint16_t pageEnd = 2 * 80 * textRows;
