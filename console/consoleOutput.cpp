@@ -66,20 +66,6 @@ std::uint8_t shownColumn(const ConsoleState& state) {
                                    1);
 }
 
-// The BIOS told the cursor place (zero-based): by the call while the cursor is
-// shown, else straight into the page's cursor word, in one write as the PC
-// stores a word: column, then row. Inline in every writer, so that each one
-// makes its host call from the place it already holds.
-[[gnu::always_inline]] inline void tellBios(platform::Platform& host, std::uint8_t page,
-                                            bool visible, std::uint8_t row, std::uint8_t column) {
-  if (visible) {
-    host.setCursorPosition(page, row, column);
-    return;
-  }
-  host.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
-                     static_cast<std::uint16_t>(row << 8 | column));
-}
-
 std::uint16_t adjustStartShape(std::uint16_t shape, std::uint8_t mode) {
   const std::uint16_t hidden = shape & cursorInvisibleBit;
   std::uint16_t rest = shape & ~cursorInvisibleBit;
@@ -144,25 +130,6 @@ void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
   }
 }
 
-inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
-  // Everything the run needs is read before the first host call, since the
-  // compiler must assume such a call changes the state, and the new cursor is
-  // in the state before the store.
-  platform::Platform& host = host_;
-  const std::uint16_t shape = state_.cursorShape;
-  const bool visible = (shape & cursorInvisibleBit) == 0;
-  const std::uint8_t page = state_.page;
-  const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
-  const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);
-  const std::uint16_t at = state_.cellAddress;
-  state_.cursorColumn = end;
-  state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
-  if (visible) host.setCursorShape(cursorInvisibleBit);
-  storeRun(host, state_, at, bytes, n);
-  tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
-  if (visible) host.setCursorShape(shape);
-}
-
 void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) {
   const bool wasVisible = hideForOperation(host_, state_);
   std::uint16_t written = 0;
@@ -183,17 +150,6 @@ void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) 
   }
   tellCursorPosition();
   showAfterOperation(host_, state_, wasVisible);
-}
-
-// writeRun of one byte, with the run's length known: an echoed key is one
-// cell stored inside its row.
-void ConsoleOutput::writeChar(std::uint8_t byte) {
-  const std::uint8_t column = state_.cursorColumn;
-  if (column != 0 && column < state_.width) {
-    writeWithinRow(&byte, 1);
-  } else {
-    writeAcrossRows(&byte, 1);
-  }
 }
 
 void ConsoleOutput::writeText(StringValues& strings) {

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "console/consoleOutput.h"
+#include "console/consoleState.h"
 #include "platform/cells.h"
 #include "platform/platform.h"
 
