@@ -35,7 +35,6 @@ namespace {
 using platform::cursorInvisibleBit;
 
 constexpr std::uint8_t fallbackMode = 3;
-constexpr std::uint16_t lengthMask = 0x7FFF;  // lengths are taken modulo 32768
 
 bool cursorVisible(const ConsoleState& state) {
   return (state.cursorShape & cursorInvisibleBit) == 0;
@@ -115,19 +114,6 @@ void ConsoleOutput::loadModeParameters() {
                       : row->writer;
   state_.cursorShape |= cursorInvisibleBit;
   host_.setCursorShape(state_.cursorShape);
-}
-
-void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
-  const std::uint16_t n = length & lengthMask;
-  if (n == 0) return;
-  // Most runs start inside a row and end before its last cell: one store, and
-  // the cursor stays on the row.
-  const std::uint8_t column = state_.cursorColumn;
-  if (column != 0 && n <= state_.width - column) {
-    writeWithinRow(bytes, n);
-  } else {
-    writeAcrossRows(bytes, n);
-  }
 }
 
 void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) {

@@ -29,7 +29,20 @@ class ConsoleOutput : public ScreenForRuntime {
   void restoreConsole() override;
   void useNormalAttribute() override { state_.attribute = 7; }
   void endLine() override;
-  void writeRun(const std::uint8_t* bytes, std::uint16_t length) override;
+  // Inline where the console is called directly (texts, numbers, prompts), so
+  // that the common run is written in the caller's frame.
+  [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
+    const std::uint16_t n = length & lengthMask;
+    if (n == 0) return;
+    // Most runs start inside a row and end before its last cell: one store, and
+    // the cursor stays on the row.
+    const std::uint8_t column = state_.cursorColumn;
+    if (column != 0 && n <= state_.width - column) {
+      writeWithinRow(bytes, n);
+    } else {
+      writeAcrossRows(bytes, n);
+    }
+  }
 
   // writeRun of one byte, with the run's length known: an echoed key is one
   // cell stored inside its row. Inline, so that the line editor's echo and the
@@ -60,6 +73,8 @@ class ConsoleOutput : public ScreenForRuntime {
   const DisplayDetection& detection() const { return detection_; }
 
  private:
+  static constexpr std::uint16_t lengthMask = 0x7FFF;  // lengths are taken modulo 32768
+
   platform::Platform& host_;
   ConsoleState state_;
   DisplayDetection detection_;
