@@ -146,10 +146,13 @@ void ConsoleOutput::writeText(StringValues& strings) {
 }
 
 void ConsoleOutput::scrollWindow() {
-  scrollWindowRows(host_, state_);
-  // The cursor on the first cell of row H - 1, told from the place itself.
+  const std::uint16_t rowStart = scrollWindowRows(host_, state_);
+  // The cursor on the first cell of row H - 1, the new blank row the scroll
+  // gives, and the BIOS told that place itself.
   const auto row = static_cast<std::uint8_t>(state_.height - 1);
-  placeCursor(state_, row, 1);
+  state_.cursorRow = row;
+  state_.cursorColumn = 1;
+  state_.cellAddress = rowStart;
   tellBios(host_, state_.page, cursorVisible(state_), static_cast<std::uint8_t>(row - 1), 0);
 }
 
