@@ -36,8 +36,7 @@ class ConsoleOutput : public ScreenForRuntime {
     if (n == 0) return;
     // Most runs start inside a row and end before its last cell: one store, and
     // the cursor stays on the row.
-    const std::uint8_t column = state_.cursorColumn;
-    if (column != 0 && n <= state_.width - column) {
+    if (endsWithinRow(n)) {
       writeWithinRow(bytes, n);
     } else {
       writeAcrossRows(bytes, n);
@@ -79,6 +78,12 @@ class ConsoleOutput : public ScreenForRuntime {
   ConsoleState state_;
   DisplayDetection detection_;
 
+  // Whether a run of n > 0 bytes starts inside the cursor's row and ends
+  // before its last cell.
+  bool endsWithinRow(std::uint16_t n) const {
+    const std::uint8_t column = state_.cursorColumn;
+    return column != 0 && n <= state_.width - column;
+  }
   // writeRun for a run that ends before the last cell of the cursor's row, and
   // for every other run (a pending wrap, a run reaching or crossing the row's
   // end), kept out of line so that the common run's frame stays small.
