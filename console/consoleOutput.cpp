@@ -35,7 +35,6 @@ namespace {
 using platform::cursorInvisibleBit;
 
 constexpr std::uint8_t fallbackMode = 3;
-constexpr std::uint16_t lengthMask = 0x7FFF;  // lengths are taken modulo 32768
 
 bool cursorVisible(const ConsoleState& state) {
   return (state.cursorShape & cursorInvisibleBit) == 0;
@@ -64,20 +63,6 @@ void placeCursor(ConsoleState& state, std::uint8_t row, std::uint8_t column) {
 std::uint8_t shownColumn(const ConsoleState& state) {
   return static_cast<std::uint8_t>((state.cursorColumn == 0 ? state.width : state.cursorColumn) -
                                    1);
-}
-
-// The BIOS told the cursor place (zero-based): by the call while the cursor is
-// shown, else straight into the page's cursor word, in one write as the PC
-// stores a word: column, then row. Inline in every writer, so that each one
-// makes its host call from the place it already holds.
-[[gnu::always_inline]] inline void tellBios(platform::Platform& host, std::uint8_t page,
-                                            bool visible, std::uint8_t row, std::uint8_t column) {
-  if (visible) {
-    host.setCursorPosition(page, row, column);
-    return;
-  }
-  host.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
-                     static_cast<std::uint16_t>(row << 8 | column));
 }
 
 std::uint16_t adjustStartShape(std::uint16_t shape, std::uint8_t mode) {
@@ -131,38 +116,6 @@ void ConsoleOutput::loadModeParameters() {
   host_.setCursorShape(state_.cursorShape);
 }
 
-void ConsoleOutput::writeRun(const std::uint8_t* bytes, std::uint16_t length) {
-  const std::uint16_t n = length & lengthMask;
-  if (n == 0) return;
-  // Most runs start inside a row and end before its last cell: one store, and
-  // the cursor stays on the row.
-  const std::uint8_t column = state_.cursorColumn;
-  if (column != 0 && n <= state_.width - column) {
-    writeWithinRow(bytes, n);
-  } else {
-    writeAcrossRows(bytes, n);
-  }
-}
-
-inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
-  // Everything the run needs is read before the first host call, since the
-  // compiler must assume such a call changes the state, and the new cursor is
-  // in the state before the store.
-  platform::Platform& host = host_;
-  const std::uint16_t shape = state_.cursorShape;
-  const bool visible = (shape & cursorInvisibleBit) == 0;
-  const std::uint8_t page = state_.page;
-  const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
-  const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);
-  const std::uint16_t at = state_.cellAddress;
-  state_.cursorColumn = end;
-  state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
-  if (visible) host.setCursorShape(cursorInvisibleBit);
-  storeRun(host, state_, at, bytes, n);
-  tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
-  if (visible) host.setCursorShape(shape);
-}
-
 void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) {
   const bool wasVisible = hideForOperation(host_, state_);
   std::uint16_t written = 0;
@@ -185,29 +138,28 @@ void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) 
   showAfterOperation(host_, state_, wasVisible);
 }
 
-// writeRun of one byte, with the run's length known: an echoed key is one
-// cell stored inside its row.
-void ConsoleOutput::writeChar(std::uint8_t byte) {
-  const std::uint8_t column = state_.cursorColumn;
-  if (column != 0 && column < state_.width) {
-    writeWithinRow(&byte, 1);
-  } else {
-    writeAcrossRows(&byte, 1);
-  }
-}
-
 void ConsoleOutput::writeText(StringValues& strings) {
   const StringBytes text = strings.topString();
-  fitLine(text.length);
-  writeRun(text.bytes, text.length);
+  // A text that ends before the row's last cell needs no line end: it is
+  // written at once, with the row's room found once.
+  const std::uint16_t n = text.length & lengthMask;
+  if (n != 0 && endsWithinRow(n)) {
+    writeWithinRow(text.bytes, n);
+  } else {
+    fitLine(text.length);
+    writeRun(text.bytes, text.length);
+  }
   strings.popString();
 }
 
 void ConsoleOutput::scrollWindow() {
-  scrollWindowRows(host_, state_);
-  // The cursor on the first cell of row H - 1, told from the place itself.
+  const std::uint16_t rowStart = scrollWindowRows(host_, state_);
+  // The cursor on the first cell of row H - 1, the new blank row the scroll
+  // gives, and the BIOS told that place itself.
   const auto row = static_cast<std::uint8_t>(state_.height - 1);
-  placeCursor(state_, row, 1);
+  state_.cursorRow = row;
+  state_.cursorColumn = 1;
+  state_.cellAddress = rowStart;
   tellBios(host_, state_.page, cursorVisible(state_), static_cast<std::uint8_t>(row - 1), 0);
 }
 
@@ -254,9 +206,12 @@ void ConsoleOutput::tellCursorPosition() {
 
 bool ConsoleOutput::showCursor() {
   if (cursorVisible(state_)) return false;
-  // Placed first, then shown, where the output stands.
+  // Placed first, then shown, where the output stands: the BIOS is told the
+  // place by the call, as for any shown cursor.
   state_.cursorShape &= ~cursorInvisibleBit;
-  setCursor(state_.cursorRow, state_.cursorColumn);
+  placeCursor(state_, state_.cursorRow, state_.cursorColumn);
+  tellBios(host_, state_.page, true, static_cast<std::uint8_t>(state_.cursorRow - 1),
+           shownColumn(state_));
   host_.setCursorShape(state_.cursorShape);
   return true;
 }

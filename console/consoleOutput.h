@@ -7,34 +7,15 @@
 #include <array>
 #include <cstdint>
 
+#include "console/consoleState.h"
 #include "console/displayDetection.h"
+#include "console/textWriters.h"
 #include "platform/platform.h"
 #include "runtime/programEnd.h"
 
 namespace daycount {
 
 class StringValues;
-
-enum class WriterKind : std::uint8_t { plain, retraceSynchronised, biosCharacters, font };
-
-struct ConsoleState {
-  std::uint8_t mode = 0;
-  std::uint8_t startMode = 0;
-  std::uint8_t page = 0;
-  std::uint8_t width = 0;
-  std::uint8_t height = 0;
-  std::uint8_t cursorColumn = 0;  // 1 to W; 0 is a pending wrap on row H - 1
-  std::uint8_t cursorRow = 0;
-  std::uint16_t pageBase = 0;
-  std::uint16_t cellAddress = 0;
-  std::uint16_t videoSegment = 0;
-  std::uint16_t pageSize = 0;
-  std::uint16_t statusPort = 0;
-  std::uint8_t attribute = 7;
-  std::uint16_t cursorShape = 0;  // bit 13 set: invisible
-  std::uint16_t savedShape = 0;
-  WriterKind writer = WriterKind::plain;
-};
 
 class ConsoleOutput : public ScreenForRuntime {
  public:
@@ -48,9 +29,31 @@ class ConsoleOutput : public ScreenForRuntime {
   void restoreConsole() override;
   void useNormalAttribute() override { state_.attribute = 7; }
   void endLine() override;
-  void writeRun(const std::uint8_t* bytes, std::uint16_t length) override;
+  // Inline where the console is called directly (texts, numbers, prompts), so
+  // that the common run is written in the caller's frame.
+  [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
+    const std::uint16_t n = length & lengthMask;
+    if (n == 0) return;
+    // Most runs start inside a row and end before its last cell: one store, and
+    // the cursor stays on the row.
+    if (endsWithinRow(n)) {
+      writeWithinRow(bytes, n);
+    } else {
+      writeAcrossRows(bytes, n);
+    }
+  }
 
-  void writeChar(std::uint8_t byte);
+  // writeRun of one byte, with the run's length known: an echoed key is one
+  // cell stored inside its row. Inline, so that the line editor's echo and the
+  // question's "? " are written in the caller's frame.
+  [[gnu::always_inline]] void writeChar(std::uint8_t byte) {
+    const std::uint8_t column = state_.cursorColumn;
+    if (column != 0 && column < state_.width) {
+      writeWithinRow(&byte, 1);
+    } else {
+      writeAcrossRows(&byte, 1);
+    }
+  }
   void fitLine(std::uint16_t length);
   // The string value on top of the StringStack, on a new line when it does not
   // fit on the rest of this one but fits on a whole line; then the value is
@@ -69,18 +72,61 @@ class ConsoleOutput : public ScreenForRuntime {
   const DisplayDetection& detection() const { return detection_; }
 
  private:
+  static constexpr std::uint16_t lengthMask = 0x7FFF;  // lengths are taken modulo 32768
+
   platform::Platform& host_;
   ConsoleState state_;
   DisplayDetection detection_;
 
+  // Whether a run of n > 0 bytes starts inside the cursor's row and ends
+  // before its last cell.
+  bool endsWithinRow(std::uint16_t n) const {
+    const std::uint8_t column = state_.cursorColumn;
+    return column != 0 && n <= state_.width - column;
+  }
   // writeRun for a run that ends before the last cell of the cursor's row, and
   // for every other run (a pending wrap, a run reaching or crossing the row's
   // end), kept out of line so that the common run's frame stays small.
   [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n);
   [[gnu::noinline]] void writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n);
+  // The BIOS told the cursor place (zero-based): by the call while the cursor
+  // is shown, else straight into the page's cursor word, in one write as the
+  // PC stores a word: column, then row. Inline in every writer, so that each
+  // one makes its host call from the place it already holds.
+  [[gnu::always_inline]] static void tellBios(platform::Platform& host, std::uint8_t page,
+                                              bool visible, std::uint8_t row, std::uint8_t column);
   // The BIOS told where the state's cursor stands: what setCursor does once
   // the state holds the place already.
   void tellCursorPosition();
 };
+
+inline void ConsoleOutput::tellBios(platform::Platform& host, std::uint8_t page, bool visible,
+                                    std::uint8_t row, std::uint8_t column) {
+  if (visible) {
+    host.setCursorPosition(page, row, column);
+    return;
+  }
+  host.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
+                     static_cast<std::uint16_t>(row << 8 | column));
+}
+
+inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
+  // Everything the run needs is read before the first host call, since the
+  // compiler must assume such a call changes the state, and the new cursor is
+  // in the state before the store.
+  platform::Platform& host = host_;
+  const std::uint16_t shape = state_.cursorShape;
+  const bool visible = (shape & platform::cursorInvisibleBit) == 0;
+  const std::uint8_t page = state_.page;
+  const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
+  const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);
+  const std::uint16_t at = state_.cellAddress;
+  state_.cursorColumn = end;
+  state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
+  if (visible) host.setCursorShape(platform::cursorInvisibleBit);
+  storeRun(host, state_, at, bytes, n);
+  tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
+  if (visible) host.setCursorShape(shape);
+}
 
 }  // namespace daycount

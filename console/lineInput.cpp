@@ -47,15 +47,18 @@ void LineInput::readLine() {
   const bool wasHidden = console_.showCursor();
   for (;;) {
     const platform::Key key = readKey();
-    if (key.character == backspaceKey || (key.character == 0 && key.scan == leftArrowScan)) {
+    // Every key the editor knows has a character of Esc or below, so the usual
+    // key, a byte of the answer, is told apart with one test.
+    if (key.character > escKey) {
+      takeByte(key.character);
+    } else if (key.character == backspaceKey || (key.character == 0 && key.scan == leftArrowScan)) {
       if (answer_.length > 0) eraseLastCharacter();
     } else if (key.character == escKey) {
       while (answer_.length > 0) eraseLastCharacter();
     } else if (key.character == enterKey) {
       break;
-    } else if (answer_.length < AnswerLine::maximumLength) {
-      answer_.bytes[answer_.length++] = key.character;
-      console_.writeChar(key.character);
+    } else {
+      takeByte(key.character);
     }
   }
   answer_.bytes[answer_.length] = 0;
@@ -68,6 +71,12 @@ platform::Key LineInput::readKey() {
   // No key will ever come: the program ends as at its normal end, writing nothing more.
   if (!key) termination_.endProgram();
   return *key;
+}
+
+inline void LineInput::takeByte(std::uint8_t byte) {
+  if (answer_.length >= AnswerLine::maximumLength) return;
+  answer_.bytes[answer_.length++] = byte;
+  console_.writeChar(byte);
 }
 
 void LineInput::eraseLastCharacter() {

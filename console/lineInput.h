@@ -43,6 +43,8 @@ class LineInput {
   const AnswerLine& answer() const { return answer_; }
 
  private:
+  // A byte of the answer at its end, echoed; refused silently once the answer is full.
+  void takeByte(std::uint8_t byte);
   void eraseLastCharacter();
   void moveCursorBack();
 

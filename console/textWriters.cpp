@@ -50,7 +50,7 @@ void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16
   }
 }
 
-void scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
+std::uint16_t scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
   const std::uint16_t rowBytes = 2 * state.width;
   const std::uint16_t lastWindowRow =
       static_cast<std::uint16_t>(state.pageBase + rowBytes * (state.height - 2));  // row H - 1
@@ -62,6 +62,7 @@ void scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
                  static_cast<std::uint16_t>(state.width * (state.height - 2)));
   host.fillCells(state.videoSegment, lastWindowRow, state.width, blank, state.attribute);
   if (synchronised(state)) setVideoEnable(host, true);
+  return lastWindowRow;
 }
 
 }  // namespace daycount

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "console/consoleOutput.h"
+#include "console/consoleState.h"
 #include "platform/cells.h"
 #include "platform/platform.h"
 
@@ -38,7 +38,8 @@ inline void storeRun(platform::Platform& host, const ConsoleState& state, std::u
 void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
                 std::uint16_t count);
 
-// Rows 2 to H - 1 up by one row, row H - 1 blank; row H untouched.
-void scrollWindowRows(platform::Platform& host, const ConsoleState& state);
+// Rows 2 to H - 1 up by one row, row H - 1 blank; row H untouched. Gives the
+// offset of row H - 1, where the cursor goes next.
+std::uint16_t scrollWindowRows(platform::Platform& host, const ConsoleState& state);
 
 }  // namespace daycount

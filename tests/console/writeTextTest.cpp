@@ -12,7 +12,7 @@ namespace daycount {
 namespace {
 
 const std::vector<std::string> texts = {"", std::string(20, 't'), std::string(11, 'e'),
-                                        std::string(81, 'x')};
+                                        std::string(81, 'x'), std::string(10, 'i')};
 
 // The texts as a constant table; the entry of texts[i] is at positions[i].
 struct Table {
@@ -60,6 +60,7 @@ TEST(WriteText, WritesTheTopValueUnderTheFitRuleAndReleasesIt) {
   const Case cases[] = {
       {"a 20-byte constant starts the next row", 1, false, 2, 1, 2, 21},
       {"an 11-byte variable fits", 2, true, 1, 70, 2, 1},
+      {"a 10-byte constant ends before the row's last cell", 4, false, 1, 70, 1, 80},
       {"an 81-byte constant starts here and wraps", 3, false, 1, 70, 2, 71},
       {"an empty constant writes nothing", 0, false, 1, 70, 1, 70},
   };
