@@ -167,8 +167,11 @@ inline void StringArena::pushFront(std::uint16_t offset) {
 
 // The block's tags were checked, so its place and the word before it (the
 // sentinel trailer for the first block) are proven; so is each neighbour's
-// after freeSize, and every merged block lies between them.
-inline void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
+// after freeSize, and every merged block lies between them. Always inline,
+// also into an allocation's refusal path, so that a release keeps its own
+// copy with the arena's bound in registers.
+[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint16_t offset,
+                                                                 std::uint16_t size) {
   const std::uint16_t before = region_.provenWord(offset - 2u);
   const std::uint32_t end = offset + size;
   const bool afterFree = end < sizes_->arenaBytes && (word(end) & storeFormat::inUseBit) == 0;

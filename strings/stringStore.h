@@ -267,6 +267,15 @@ class StringStore {
   HandleTable firstTable();
   StringArena firstArena();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
+  // The rest of an allocation when the first arena gave no block (`block`'s
+  // offset 0) or the first table has no free entry.
+  [[gnu::noinline]] StringHandle allocateBeyondFirst(std::uint16_t blockSize, PlacedBlock block,
+                                                     std::uint16_t length,
+                                                     const std::uint8_t* copy);
+  // The taken entry and block filled in: the entry names the block, the
+  // block its owner, and `copy` (if any) goes into it.
+  StringHandle fillTaken(HandleTable& table, const TakenEntry& taken, StringArena& arena,
+                         const PlacedBlock& block, std::uint16_t length, const std::uint8_t* copy);
   // When the first arena (table) has no room: the walk of the whole chain,
   // then a fresh arena (table) from the pool.
   void takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed);
