@@ -1,6 +1,7 @@
 #include "strings/stringStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "strings/handleTable.h"
@@ -12,6 +13,31 @@ namespace daycount {
 using namespace storeFormat;
 
 namespace {
+// Most strings are a few bytes long: up to 16 are copied in two fixed-size
+// moves that may overlap, instead of a library call. `to` and `from` do not
+// overlap (a copied string never lies in the block it goes to).
+template <std::size_t Chunk>
+void copyTwoChunks(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+  std::uint8_t head[Chunk];
+  std::uint8_t tail[Chunk];
+  std::memcpy(head, from, Chunk);
+  std::memcpy(tail, from + length - Chunk, Chunk);
+  std::memcpy(to, head, Chunk);
+  std::memcpy(to + length - Chunk, tail, Chunk);
+}
+void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+  if (length >= 8) {
+    if (length <= 16) return copyTwoChunks<8>(to, from, length);
+    std::memcpy(to, from, length);
+  } else if (length >= 4) {
+    copyTwoChunks<4>(to, from, length);
+  } else if (length >= 2) {
+    copyTwoChunks<2>(to, from, length);
+  } else {
+    to[0] = from[0];
+  }
+}
+
 constexpr auto never = [](const auto&, std::uint16_t) { return false; };
 
 StoreLayout checkedLayout(std::span<std::uint8_t> memory, const StoreLayout& layout) {
@@ -111,7 +137,7 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
   table.fillTaken(
       taken, {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
   arena.setTakenOwner(block.offset, taken.handle);
-  if (copy != nullptr) std::copy_n(copy, length, arena.takenBytes(block.offset));
+  if (copy != nullptr) copyBytes(arena.takenBytes(block.offset), copy, length);
   return taken.handle;
 }
 
