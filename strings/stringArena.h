@@ -136,10 +136,14 @@ inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   return 0;
 }
 
+// An in-use tag lies from 8000h + smallestBlock up: one comparison, the tag
+// taken as unsigned from that start, tells both that bit 15 is set and that
+// the size is large enough.
 inline std::uint16_t StringArena::usedSize(std::uint32_t offset) const {
+  constexpr std::uint16_t smallestInUse = storeFormat::inUseBit | storeFormat::smallestBlock;
   const std::uint16_t tag = blockTag(offset);
   const auto size = static_cast<std::uint16_t>(tag & ~storeFormat::inUseBit);
-  if ((tag & storeFormat::inUseBit) == 0 || size < storeFormat::smallestBlock ||
+  if (static_cast<std::uint16_t>(tag - smallestInUse) > 0xFFFF - smallestInUse ||
       offset + size > region_.usable() || region_.provenWord(offset + size - 2u) != tag) {
     region_.damaged();
   }
