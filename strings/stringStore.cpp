@@ -297,11 +297,24 @@ void StringStore::releaseString(StringHandle handle) {
   arena.freeCheckedBlock(block, size);
 }
 
+// A handle beyond the first table is passed on whole (a tail call), so that
+// the common path saves no registers.
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
   HandleTable table = firstTable();
+  if (table.provenLastHandle() < handle) return resolveBeyondFirstTable(handle);
+  return resolveIn(table, handle);
+}
+
+StringBytes StringStore::resolveBeyondFirstTable(StringHandle handle) {
+  HandleTable table = firstTable();
   if (!coveringTable(handle, table)) return {};
+  return resolveIn(table, handle);
+}
+
+[[gnu::always_inline]] inline StringBytes StringStore::resolveIn(const HandleTable& table,
+                                                                 StringHandle handle) {
   const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
   return {arenaAt(held.arena).stringBytes(held.offset, held.length), held.length};

@@ -288,6 +288,10 @@ class StringStore {
   // handles reach `handle`, its header proven: the first table, else the one
   // the walk finds; false when the chain ends below it.
   bool coveringTable(StringHandle handle, HandleTable& table);
+  // A resolve whose handle lies beyond the first table.
+  [[gnu::noinline]] StringBytes resolveBeyondFirstTable(StringHandle handle);
+  // The bytes of `handle`'s string, `table` being the one that covers it.
+  StringBytes resolveIn(const HandleTable& table, StringHandle handle);
   bool isFirstArena(std::uint16_t paragraph) const {
     return paragraph == cells_.firstArena && paragraph != 0;
   }
