@@ -118,7 +118,7 @@ inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   // arena searched here has had read (a walk reads it first) or lies whole.
   for (std::uint16_t at = region_.provenWord(storeFormat::arenaFirstFree); at != 0;
        at = region_.provenWord(at + storeFormat::blockNextFree)) {
-    if (++steps > sizes_->arenaBytes / storeFormat::smallestBlock) region_.damaged();  // a cycle
+    if (++steps > sizes_->greatestFreeBlocks) region_.damaged();
     const std::uint16_t size = freeSize(at);
     if (size < blockSize) continue;
     if (size - blockSize < storeFormat::wholeBlockSpare) {

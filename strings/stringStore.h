@@ -157,6 +157,7 @@ struct StoreSizes {
   std::uint16_t firstFreeBlockBytes;
   std::uint16_t tableBytes;
   std::uint16_t tableUnits;
+  std::uint16_t greatestFreeBlocks;  // a free list longer than this is a cycle
 
   static constexpr StoreSizes fromArena(std::uint16_t arenaBytes) {
     const auto entries = static_cast<std::uint16_t>(arenaBytes / 16);  // one per 16 arena bytes
@@ -169,7 +170,8 @@ struct StoreSizes {
                                        storeFormat::blockOverhead),
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes),
             table,
-            static_cast<std::uint16_t>(paragraphsFor(table))};
+            static_cast<std::uint16_t>(paragraphsFor(table)),
+            static_cast<std::uint16_t>(arenaBytes / storeFormat::smallestBlock)};
   }
 };
 inline constexpr std::uint16_t smallestArenaBytes = 256;
