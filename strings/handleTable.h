@@ -55,14 +55,16 @@ class HandleTable {
     // The head must be a free entry that names its own place. Its place is
     // checked against the bound first, so that its three words need no check
     // of their own; an entry that names its own place lies on an entry's
-    // boundary after the header.
+    // boundary after the header. The place its handle names is compared in
+    // full width, so it is proven inside the table as the head's is.
     if (std::uint32_t{at} + storeFormat::entryBytes > region_.usable()) region_.damaged();
-    const std::uint16_t handle = region_.provenWord(at + storeFormat::entryOffset);
-    if (region_.provenWord(at + storeFormat::entryLength) != 0 || entryAt(handle) != at) {
+    const std::uint16_t handle = region_.provenWord(std::uint32_t{at} + storeFormat::entryOffset);
+    if (region_.provenWord(std::uint32_t{at} + storeFormat::entryLength) != 0 ||
+        placeOf(handle) != at) {
       region_.damaged();
     }
     region_.setProvenWord(storeFormat::tableFreeHead,
-                          region_.provenWord(at + storeFormat::entryArena));
+                          region_.provenWord(std::uint32_t{at} + storeFormat::entryArena));
     return {handle, at};
   }
   // Fills the entry that takeFreeEntry just took, whose place it checked.
@@ -91,12 +93,15 @@ class HandleTable {
   // refuses a handle the table does not cover (one below its first handle
   // wraps to a place far past any bound).
   std::uint16_t entryAt(StringHandle handle) const {
-    const std::uint32_t index =
-        static_cast<std::uint32_t>(handle) - headerWord(storeFormat::tableFirstHandle);
-    const std::uint64_t at =
-        storeFormat::tableHeaderBytes + std::uint64_t{index} * storeFormat::entryBytes;
+    const std::uint64_t at = placeOf(handle);
     if (at + storeFormat::entryBytes > region_.usable()) region_.damaged();
     return static_cast<std::uint16_t>(at);
+  }
+  // The place of a handle's entry, unchecked.
+  std::uint64_t placeOf(StringHandle handle) const {
+    const std::uint32_t index =
+        static_cast<std::uint32_t>(handle) - headerWord(storeFormat::tableFirstHandle);
+    return storeFormat::tableHeaderBytes + std::uint64_t{index} * storeFormat::entryBytes;
   }
   static HandleEntry read(const std::uint8_t* bytes) {
     return {loadWord(bytes + storeFormat::entryLength), loadWord(bytes + storeFormat::entryOffset),

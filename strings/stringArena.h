@@ -40,10 +40,10 @@ class StringArena {
   // The owner word and the string's bytes of the block that takeFirstFit
   // just handed out, whose place its check proved.
   void setTakenOwner(std::uint16_t offset, std::uint16_t handle) {
-    region_.setProvenWord(offset + storeFormat::blockOwner, handle);
+    region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockOwner, handle);
   }
   std::uint8_t* takenBytes(std::uint16_t offset) const {
-    return region_.provenBytes(offset + storeFormat::blockStringStart);
+    return region_.provenBytes(std::uint32_t{offset} + storeFormat::blockStringStart);
   }
   // The `length` bytes at `offset`, all inside the arena.
   std::uint8_t* stringBytes(std::uint16_t offset, std::uint16_t length) const {
@@ -75,7 +75,9 @@ class StringArena {
 };
 
 // Inline: an allocation's first fit and a release's free run where the first
-// arena's bound stays in registers.
+// arena's bound stays in registers. A field's place is summed in 32 bits
+// unsigned, the accessors' own type: summed as int it costs a sign extension
+// at every access.
 inline void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size,
                                        std::uint16_t inUse) {
   const auto tag = static_cast<std::uint16_t>(size | inUse);
@@ -105,10 +107,11 @@ inline std::uint16_t StringArena::freeSize(std::uint32_t offset) const {
 // own links lie inside it (its tags were checked); its neighbours' are links
 // read from memory and checked.
 inline void StringArena::unlink(std::uint16_t offset) {
-  const std::uint16_t next = region_.provenWord(offset + storeFormat::blockNextFree);
-  const std::uint16_t previous = region_.provenWord(offset + storeFormat::blockPrevFree);
-  setWord(previous + storeFormat::blockNextFree, next);
-  setWord(next + storeFormat::blockPrevFree, previous);
+  const std::uint16_t next = region_.provenWord(std::uint32_t{offset} + storeFormat::blockNextFree);
+  const std::uint16_t previous =
+      region_.provenWord(std::uint32_t{offset} + storeFormat::blockPrevFree);
+  setWord(std::uint32_t{previous} + storeFormat::blockNextFree, next);
+  setWord(std::uint32_t{next} + storeFormat::blockPrevFree, previous);
 }
 
 inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
@@ -117,8 +120,8 @@ inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   // The header's first-free word lies before its next word, which every
   // arena searched here has had read (a walk reads it first) or lies whole.
   for (std::uint16_t at = region_.provenWord(storeFormat::arenaFirstFree); at != 0;
-       at = region_.provenWord(at + storeFormat::blockNextFree)) {
-    if (++steps > sizes_->arenaBytes / storeFormat::smallestBlock) region_.damaged();  // a cycle
+       at = region_.provenWord(std::uint32_t{at} + storeFormat::blockNextFree)) {
+    if (++steps > sizes_->greatestFreeBlocks) region_.damaged();
     const std::uint16_t size = freeSize(at);
     if (size < blockSize) continue;
     if (size - blockSize < storeFormat::wholeBlockSpare) {
@@ -136,10 +139,14 @@ inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
   return 0;
 }
 
+// An in-use tag lies from 8000h + smallestBlock up: one comparison, the tag
+// taken as unsigned from that start, tells both that bit 15 is set and that
+// the size is large enough.
 inline std::uint16_t StringArena::usedSize(std::uint32_t offset) const {
+  constexpr std::uint16_t smallestInUse = storeFormat::inUseBit | storeFormat::smallestBlock;
   const std::uint16_t tag = blockTag(offset);
   const auto size = static_cast<std::uint16_t>(tag & ~storeFormat::inUseBit);
-  if ((tag & storeFormat::inUseBit) == 0 || size < storeFormat::smallestBlock ||
+  if (static_cast<std::uint16_t>(tag - smallestInUse) > 0xFFFF - smallestInUse ||
       offset + size > region_.usable() || region_.provenWord(offset + size - 2u) != tag) {
     region_.damaged();
   }
@@ -147,28 +154,32 @@ inline std::uint16_t StringArena::usedSize(std::uint32_t offset) const {
 }
 
 inline void StringArena::replaceInList(std::uint16_t offset, std::uint16_t replacement) {
-  const std::uint16_t next = region_.provenWord(offset + storeFormat::blockNextFree);
-  const std::uint16_t previous = region_.provenWord(offset + storeFormat::blockPrevFree);
-  region_.setProvenWord(replacement + storeFormat::blockNextFree, next);
-  region_.setProvenWord(replacement + storeFormat::blockPrevFree, previous);
-  setWord(previous + storeFormat::blockNextFree, replacement);
-  setWord(next + storeFormat::blockPrevFree, replacement);
+  const std::uint16_t next = region_.provenWord(std::uint32_t{offset} + storeFormat::blockNextFree);
+  const std::uint16_t previous =
+      region_.provenWord(std::uint32_t{offset} + storeFormat::blockPrevFree);
+  region_.setProvenWord(std::uint32_t{replacement} + storeFormat::blockNextFree, next);
+  region_.setProvenWord(std::uint32_t{replacement} + storeFormat::blockPrevFree, previous);
+  setWord(std::uint32_t{previous} + storeFormat::blockNextFree, replacement);
+  setWord(std::uint32_t{next} + storeFormat::blockPrevFree, replacement);
 }
 
 // The block's tags were checked, and it lies after the header, so the
 // header's first-free word is proven too.
 inline void StringArena::pushFront(std::uint16_t offset) {
   const std::uint16_t first = region_.provenWord(storeFormat::arenaFirstFree);
-  region_.setProvenWord(offset + storeFormat::blockNextFree, first);
-  region_.setProvenWord(offset + storeFormat::blockPrevFree, 0);
-  setWord(first + storeFormat::blockPrevFree, offset);
+  region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockNextFree, first);
+  region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockPrevFree, 0);
+  setWord(std::uint32_t{first} + storeFormat::blockPrevFree, offset);
   region_.setProvenWord(storeFormat::arenaFirstFree, offset);
 }
 
 // The block's tags were checked, so its place and the word before it (the
 // sentinel trailer for the first block) are proven; so is each neighbour's
-// after freeSize, and every merged block lies between them.
-inline void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t size) {
+// after freeSize, and every merged block lies between them. Always inline,
+// also into an allocation's refusal path, so that a release keeps its own
+// copy with the arena's bound in registers.
+[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint16_t offset,
+                                                                 std::uint16_t size) {
   const std::uint16_t before = region_.provenWord(offset - 2u);
   const std::uint32_t end = offset + size;
   const bool afterFree = end < sizes_->arenaBytes && (word(end) & storeFormat::inUseBit) == 0;
@@ -195,7 +206,7 @@ inline void StringArena::freeCheckedBlock(std::uint16_t offset, std::uint16_t si
 inline std::uint16_t StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
                                                   std::uint16_t length) const {
   const std::uint16_t size = usedSize(offset);
-  if (region_.provenWord(offset + storeFormat::blockOwner) != handle ||
+  if (region_.provenWord(std::uint32_t{offset} + storeFormat::blockOwner) != handle ||
       length + storeFormat::blockOverhead > size)
     region_.damaged();
   return size;

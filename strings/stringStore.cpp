@@ -1,6 +1,7 @@
 #include "strings/stringStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "strings/handleTable.h"
@@ -12,6 +13,31 @@ namespace daycount {
 using namespace storeFormat;
 
 namespace {
+// Most strings are a few bytes long: up to 16 are copied in two fixed-size
+// moves that may overlap, instead of a library call. `to` and `from` do not
+// overlap (a copied string never lies in the block it goes to).
+template <std::size_t Chunk>
+void copyTwoChunks(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+  std::uint8_t head[Chunk];
+  std::uint8_t tail[Chunk];
+  std::memcpy(head, from, Chunk);
+  std::memcpy(tail, from + length - Chunk, Chunk);
+  std::memcpy(to, head, Chunk);
+  std::memcpy(to + length - Chunk, tail, Chunk);
+}
+void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+  if (length >= 8) {
+    if (length <= 16) return copyTwoChunks<8>(to, from, length);
+    std::memcpy(to, from, length);
+  } else if (length >= 4) {
+    copyTwoChunks<4>(to, from, length);
+  } else if (length >= 2) {
+    copyTwoChunks<2>(to, from, length);
+  } else {
+    to[0] = from[0];
+  }
+}
+
 constexpr auto never = [](const auto&, std::uint16_t) { return false; };
 
 StoreLayout checkedLayout(std::span<std::uint8_t> memory, const StoreLayout& layout) {
@@ -103,39 +129,55 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
   return allocate(length, bytes);
 }
 
+// The block's owner word and its bytes are written at the place that
+// takeFirstFit proved when it gave the block out.
+[[gnu::always_inline]] inline StringHandle StringStore::fillTaken(
+    HandleTable& table, const TakenEntry& taken, StringArena& arena, const PlacedBlock& block,
+    std::uint16_t length, const std::uint8_t* copy) {
+  table.fillTaken(
+      taken, {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
+  arena.setTakenOwner(block.offset, taken.handle);
+  if (copy != nullptr) copyBytes(arena.takenBytes(block.offset), copy, length);
+  return taken.handle;
+}
+
 // The first arena and the first table are tried in place, as release and
-// resolve do; the chains are walked only when they have no room.
+// resolve do. When either has no room the rest is done out of line, so that
+// the common path keeps both views in registers.
 StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* copy) {
   if (length == 0) return 0;
   if (length > sizes_.greatestLength) errors_.raiseError(stringTooLongError);
   const auto blockSize =
       std::max<std::uint16_t>(static_cast<std::uint16_t>(length + blockOverhead), smallestBlock);
   PlacedBlock block{cells_.firstArena, 0};
-  StringArena arena = firstArena();
-  if (block.arena != 0) block.offset = arena.takeFirstFit(blockSize);
-  if (block.offset == 0) {
-    takeBlockFromChain(blockSize, block);
-    arena = StringArena(memory_, block.arena, sizes_);
-  }
-  HandleTable table = firstTable();
-  PlacedHandle handle{{0, 0}, layout_.firstTableParagraph, noRuntimeError};
-  if (table.provenHasFreeEntry()) {
-    handle.taken = table.takeFreeEntry();
-  } else {
-    takeHandleFromChain(handle);
-    if (handle.refusal != noRuntimeError) {
-      // The block goes back first, so the store stays whole behind the report.
-      arena.freeBlock(block.offset);
-      errors_.raiseError(handle.refusal);
+  if (block.arena != 0) {
+    StringArena arena = firstArena();
+    block.offset = arena.takeFirstFit(blockSize);
+    HandleTable table = firstTable();
+    if (block.offset != 0 && table.provenHasFreeEntry()) {
+      return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
     }
-    table = HandleTable(memory_, handle.table, sizes_);
   }
-  table.fillTaken(
-      handle.taken,
-      {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
-  arena.setTakenOwner(block.offset, handle.taken.handle);
-  if (copy != nullptr) std::copy_n(copy, length, arena.takenBytes(block.offset));
-  return handle.taken.handle;
+  return allocateBeyondFirst(blockSize, block, length, copy);
+}
+
+StringHandle StringStore::allocateBeyondFirst(std::uint16_t blockSize, PlacedBlock block,
+                                              std::uint16_t length, const std::uint8_t* copy) {
+  if (block.offset == 0) takeBlockFromChain(blockSize, block);
+  StringArena arena(memory_, block.arena, sizes_);
+  HandleTable table = firstTable();
+  if (table.provenHasFreeEntry()) {
+    return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
+  }
+  PlacedHandle handle{{0, 0}, 0, noRuntimeError};
+  takeHandleFromChain(handle);
+  if (handle.refusal != noRuntimeError) {
+    // The block goes back first, so the store stays whole behind the report.
+    arena.freeBlock(block.offset);
+    errors_.raiseError(handle.refusal);
+  }
+  table = HandleTable(memory_, handle.table, sizes_);
+  return fillTaken(table, handle.taken, arena, block, length, copy);
 }
 
 void StringStore::takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed) {
@@ -255,11 +297,24 @@ void StringStore::releaseString(StringHandle handle) {
   arena.freeCheckedBlock(block, size);
 }
 
+// A handle beyond the first table is passed on whole (a tail call), so that
+// the common path saves no registers.
 StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
   HandleTable table = firstTable();
+  if (table.provenLastHandle() < handle) return resolveBeyondFirstTable(handle);
+  return resolveIn(table, handle);
+}
+
+StringBytes StringStore::resolveBeyondFirstTable(StringHandle handle) {
+  HandleTable table = firstTable();
   if (!coveringTable(handle, table)) return {};
+  return resolveIn(table, handle);
+}
+
+[[gnu::always_inline]] inline StringBytes StringStore::resolveIn(const HandleTable& table,
+                                                                 StringHandle handle) {
   const HandleEntry held = table.entry(handle);
   if (held.length == 0) return {};
   return {arenaAt(held.arena).stringBytes(held.offset, held.length), held.length};

@@ -157,6 +157,7 @@ struct StoreSizes {
   std::uint16_t firstFreeBlockBytes;
   std::uint16_t tableBytes;
   std::uint16_t tableUnits;
+  std::uint16_t greatestFreeBlocks;  // a free list longer than this is a cycle
 
   static constexpr StoreSizes fromArena(std::uint16_t arenaBytes) {
     const auto entries = static_cast<std::uint16_t>(arenaBytes / 16);  // one per 16 arena bytes
@@ -169,7 +170,8 @@ struct StoreSizes {
                                        storeFormat::blockOverhead),
             static_cast<std::uint16_t>(arenaBytes - storeFormat::arenaHeaderBytes),
             table,
-            static_cast<std::uint16_t>(paragraphsFor(table))};
+            static_cast<std::uint16_t>(paragraphsFor(table)),
+            static_cast<std::uint16_t>(arenaBytes / storeFormat::smallestBlock)};
   }
 };
 inline constexpr std::uint16_t smallestArenaBytes = 256;
@@ -267,6 +269,15 @@ class StringStore {
   HandleTable firstTable();
   StringArena firstArena();
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
+  // The rest of an allocation when the first arena gave no block (`block`'s
+  // offset 0) or the first table has no free entry.
+  [[gnu::noinline]] StringHandle allocateBeyondFirst(std::uint16_t blockSize, PlacedBlock block,
+                                                     std::uint16_t length,
+                                                     const std::uint8_t* copy);
+  // The taken entry and block filled in: the entry names the block, the
+  // block its owner, and `copy` (if any) goes into it.
+  StringHandle fillTaken(HandleTable& table, const TakenEntry& taken, StringArena& arena,
+                         const PlacedBlock& block, std::uint16_t length, const std::uint8_t* copy);
   // When the first arena (table) has no room: the walk of the whole chain,
   // then a fresh arena (table) from the pool.
   void takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed);
@@ -279,6 +290,10 @@ class StringStore {
   // handles reach `handle`, its header proven: the first table, else the one
   // the walk finds; false when the chain ends below it.
   bool coveringTable(StringHandle handle, HandleTable& table);
+  // A resolve whose handle lies beyond the first table.
+  [[gnu::noinline]] StringBytes resolveBeyondFirstTable(StringHandle handle);
+  // The bytes of `handle`'s string, `table` being the one that covers it.
+  StringBytes resolveIn(const HandleTable& table, StringHandle handle);
   bool isFirstArena(std::uint16_t paragraph) const {
     return paragraph == cells_.firstArena && paragraph != 0;
   }

@@ -105,6 +105,37 @@ TEST(StringStore, BlockSizeAndPlaceInAFreshArena) {
   }
 }
 
+// A copied string is its source's bytes and no more: the memory block ends up
+// as when the same bytes are written into a string allocated empty. The
+// lengths are those either side of each size a copy is made in.
+TEST(StringStore, CopyWritesExactlyTheStringsBytes) {
+  const std::uint16_t lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 40};
+  std::uint8_t source[40];
+  for (std::uint16_t i = 0; i < 40; ++i) source[i] = StoreFixture::pattern(5, i);
+  for (const std::uint16_t length : lengths) {
+    SCOPED_TRACE(length);
+    StoreFixture copied;
+    StoreFixture written;
+    for (StoreFixture* f : {&copied, &written}) {
+      f->store.setUpStringStore();
+      f->allocateFilled(10, 1);
+      // What the free block holds past its links, so that a byte written too
+      // many shows.
+      const auto [at, size] = f->freeList(f->firstArena()).front();
+      std::fill(f->memory().begin() + f->arenaAddress(f->firstArena()) + at + 6,
+                f->memory().begin() + f->arenaAddress(f->firstArena()) + at + size - 2, 0xAA);
+    }
+    const StringHandle handle = copied.store.allocateCopy(source, length);
+    const StringHandle expected = written.store.allocateString(length);
+    std::copy_n(source, length, written.store.resolveString(expected).bytes);
+    EXPECT_EQ(handle, expected);
+    EXPECT_EQ(checkStringStore(copied.store), "");
+    EXPECT_TRUE(copied.holdsPattern(handle, length, 5));
+    EXPECT_TRUE(std::equal(copied.memory().begin(), copied.memory().end(), written.memory().begin(),
+                           written.memory().end()));
+  }
+}
+
 // A 36-byte free block between two strings in use, at the head of the list:
 // what a request leaves of it depends on the spare bytes.
 TEST(StringStore, SpareBytesDecideWholeBlockOrSplit) {
