@@ -140,15 +140,7 @@ void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) 
 
 void ConsoleOutput::writeText(StringValues& strings) {
   const StringBytes text = strings.topString();
-  // A text that ends before the row's last cell needs no line end: it is
-  // written at once, with the row's room found once.
-  const std::uint16_t n = text.length & lengthMask;
-  if (n != 0 && endsWithinRow(n)) {
-    writeWithinRow(text.bytes, n);
-  } else {
-    fitLine(text.length);
-    writeRun(text.bytes, text.length);
-  }
+  writeFitted(text.bytes, text.length);
   strings.popString();
 }
 

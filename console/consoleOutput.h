@@ -55,6 +55,11 @@ class ConsoleOutput : public ScreenForRuntime {
     }
   }
   void fitLine(std::uint16_t length);
+  // An item (a text, a number) under the fit rule: on a new line when it does
+  // not fit on the rest of this one but fits on a whole line, then written.
+  // Inline, so that an item that ends inside its row is written in the
+  // caller's frame with no fit test.
+  [[gnu::always_inline]] void writeFitted(const std::uint8_t* bytes, std::uint16_t length);
   // The string value on top of the StringStack, on a new line when it does not
   // fit on the rest of this one but fits on a whole line; then the value is
   // released (a temporary goes back to the store).
@@ -127,6 +132,18 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   storeRun(host, state_, at, bytes, n);
   tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
   if (visible) host.setCursorShape(shape);
+}
+
+inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {
+  // An item that ends before the row's last cell needs no line end: it is
+  // written at once, with the row's room found once.
+  const std::uint16_t n = length & lengthMask;
+  if (n != 0 && endsWithinRow(n)) {
+    writeWithinRow(bytes, n);
+  } else {
+    fitLine(length);
+    writeRun(bytes, length);
+  }
 }
 
 }  // namespace daycount

@@ -13,8 +13,7 @@ void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& er
   std::array<std::uint8_t, numberTextBytes> text;  // formatNumber writes the bytes shown
   const std::optional<std::uint8_t> length = formatNumber(unit, value, text);
   if (!length) errors.raiseError(overflowError);
-  console.fitLine(*length);
-  console.writeRun(text.data(), *length);
+  console.writeFitted(text.data(), *length);
 }
 
 }  // namespace daycount

@@ -32,18 +32,21 @@ struct ScreenFixture {
 
 TEST(WriteNumber, ANumberStartsOnANewLineOnlyWhenItDoesNotFitOnThisOne) {
   struct Case {
-    int column;  // where the number starts
+    int column;  // where the number starts; 81 is a wrap pending after a full row
     SingleReal value;
     const char* shown;  // as the row reads back, without its trailing blank
     bool onNextLine;
+    int cursorRow, cursorColumn;  // after the number, its trailing blank included
   };
   const Case cases[] = {
-      {75, 2451545.0f, " 2451545", true},
-      {75, 12.0f, " 12", false},
-      {72, 2451545.0f, " 2451545", false},
-      {73, 2451545.0f, " 2451545", true},
-      {78, 0.5f, " .5", true},
-      {77, -0.5f, "-.5", false},
+      {75, 2451545.0f, " 2451545", true, 2, 10},
+      {75, 12.0f, " 12", false, 1, 79},
+      {71, 2451545.0f, " 2451545", false, 1, 80},  // ends just before the last cell
+      {72, 2451545.0f, " 2451545", false, 2, 1},   // ends on the last cell
+      {73, 2451545.0f, " 2451545", true, 2, 10},
+      {78, 0.5f, " .5", true, 2, 5},
+      {77, -0.5f, "-.5", false, 2, 1},
+      {81, 12.0f, " 12", true, 2, 5},  // the pending wrap takes it to the next row
   };
   for (const Case& c : cases) {
     ScreenFixture f;
@@ -52,6 +55,10 @@ TEST(WriteNumber, ANumberStartsOnANewLineOnlyWhenItDoesNotFitOnThisOne) {
     f.number(c.value);
     EXPECT_EQ(f.arithmetic.host.rowText(1), c.onNextLine ? before : before + c.shown) << c.column;
     EXPECT_EQ(f.arithmetic.host.rowText(2), c.onNextLine ? c.shown : "") << c.column;
+    EXPECT_EQ(f.console.state().cursorRow, c.cursorRow) << c.column;
+    EXPECT_EQ(f.console.state().cursorColumn, c.cursorColumn) << c.column;
+    EXPECT_EQ(f.arithmetic.host.cursorRow(), c.cursorRow) << c.column;
+    EXPECT_EQ(f.arithmetic.host.cursorColumn(), c.cursorColumn) << c.column;
   }
 }
 
