@@ -144,6 +144,12 @@ class ArithmeticUnit {
     faultFlagsClear_ = false;
     return model_;
   }
+  // Clearing the flags leaves them holding no fault: the unit need not read
+  // them again after the next operation.
+  void clearExceptions() {
+    model_.clearExceptions();
+    faultFlagsClear_ = true;
+  }
   const ControlWords& controlWords() const { return work_.controlWords; }
 
  private:
