@@ -145,7 +145,7 @@ class Real {
   Real(ProgramServices& services, ExtendedReal value) : services_(&services), value_{value} {}
   Real(ProgramServices& services, WorkingValue value) : services_(&services), value_(value) {}
 
-  ExtendedReal value() const { return value_.value; }
+  ExtendedReal value() const { return value_.value(); }
   WorkingValue workingValue() const { return value_; }
 
   [[gnu::always_inline]] friend Real operator+(Real a, Real b) {
@@ -161,7 +161,7 @@ class Real {
     return a.with(a.unit().divide(a.value_, b.value_));
   }
   [[gnu::always_inline]] friend Real floor(Real a) {
-    return a.with(a.services_->intFloor(a.value_.value));
+    return a.with(a.services_->intFloor(a.value_.value()));
   }
 
  private:

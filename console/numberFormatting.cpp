@@ -236,7 +236,7 @@ std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal valu
   std::int64_t integer = 0;
   if (ordinaryValues::smallInteger(value, integer) && integer > -shownIntegerBound &&
       integer < shownIntegerBound) {
-    unit.model().clearExceptions();
+    unit.clearExceptions();
     return integerText(integer, text);
   }
   return textOfDigits(unit, value, text);

@@ -46,25 +46,38 @@ enum class InstructionKind : std::uint8_t {
 
 // A value in the working format and, when known, the small integer it holds
 // (ordinaryValues::smallInteger's answer, which it then need not work out).
+// An exact integer result is encoded only when something asks for its value:
+// one that only the next operation reads, as an integer, never is.
 struct WorkingValue {
-  ExtendedReal value;
+  ExtendedReal encoded;  // the value, unless `deferred`
   bool known = false;
+  bool deferred = false;  // the value is the integer's, not yet encoded
   std::int64_t integer = 0;
 
+  [[gnu::always_inline]] ExtendedReal value() const {
+    return deferred ? ordinaryValues::extendedOfInteger(integer) : encoded;
+  }
   [[gnu::always_inline]] bool smallInteger(std::int64_t& result) const {
     if (known) {
       result = integer;
       return true;
     }
-    return ordinaryValues::smallInteger(value, result);
+    if (deferred) return false;  // an integer from 2^62 up is not small
+    return ordinaryValues::smallInteger(encoded, result);
   }
-  // An exact integer result: it is known small below 2^62 in magnitude.
+  // An exact integer result, encoded when asked: it is known small below 2^62
+  // in magnitude.
   [[gnu::always_inline]] static WorkingValue ofInteger(std::int64_t exact) {
     constexpr std::int64_t limit = std::int64_t{1} << 62;
-    return {ordinaryValues::extendedOfInteger(exact), exact > -limit && exact < limit, exact};
+    return {.encoded = {},
+            .known = exact > -limit && exact < limit,
+            .deferred = true,
+            .integer = exact};
   }
-  // A zero result: small, 0.
-  [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) { return {zero, true, 0}; }
+  // A zero result: small, 0, its sign in the value.
+  [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) {
+    return {.encoded = zero, .known = true, .integer = 0};
+  }
 };
 
 // A value as the out-of-line model cases take and give it: the two fields
@@ -96,10 +109,10 @@ class ArithmeticUnit {
   WorkingValue loadCarrying(SingleReal variable);
   ExtendedReal constant(std::int64_t value);
   [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
-    return add(WorkingValue{a}, WorkingValue{b}).value;
+    return add(WorkingValue{a}, WorkingValue{b}).value();
   }
   [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
-    return subtract(WorkingValue{a}, WorkingValue{b}).value;
+    return subtract(WorkingValue{a}, WorkingValue{b}).value();
   }
   // With nothing known of the operands, an exact product is told from the
   // significands at once, without taking the operands apart as integers.
@@ -107,7 +120,7 @@ class ArithmeticUnit {
     return productOf(a, b);
   }
   [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
-    return divide(WorkingValue{a}, WorkingValue{b}).value;
+    return divide(WorkingValue{a}, WorkingValue{b}).value();
   }
   // The same operations on operands that may carry the small integer they
   // hold, as an expression's results do: a chain of integer operations then
@@ -143,6 +156,12 @@ class ArithmeticUnit {
   ExtendedModel& model() {
     faultFlagsClear_ = false;
     return model_;
+  }
+  // Clearing the flags leaves them holding no fault: the unit need not read
+  // them again after the next operation.
+  void clearExceptions() {
+    model_.clearExceptions();
+    faultFlagsClear_ = true;
   }
   const ControlWords& controlWords() const { return work_.controlWords; }
 
@@ -238,8 +257,8 @@ class ArithmeticUnit {
       return WorkingValue::ofInteger(exact);
     }
   }
-  return {subtracting ? subtractOnModel(a.value, b.value).extended()
-                      : addOnModel(a.value, b.value).extended()};
+  return {subtracting ? subtractOnModel(a.value(), b.value()).extended()
+                      : addOnModel(a.value(), b.value()).extended()};
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
@@ -250,10 +269,10 @@ class ArithmeticUnit {
   std::int64_t product = 0;
   if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
     noteFaults(InstructionKind::arithmetic, true);
-    return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
+    return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
                         : WorkingValue::ofInteger(product);
   }
-  return {productOf(a.value, b.value)};
+  return {productOf(a.value(), b.value())};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a,
@@ -272,11 +291,11 @@ class ArithmeticUnit {
   const bool integers = a.smallInteger(x) && b.smallInteger(y) && y != 0;
   if (integers && x % y == 0) {
     noteFaults(InstructionKind::division, true);
-    return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value, b.value))
+    return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
                   : WorkingValue::ofInteger(x / y);
   }
   // A quotient of small integers cannot fault: the model case need not ask.
-  return {divideOnModel(a.value, b.value, integers).extended()};
+  return {divideOnModel(a.value(), b.value(), integers).extended()};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
@@ -302,7 +321,7 @@ class ArithmeticUnit {
     noteFaults(InstructionKind::loadStore, true);
     return static_cast<SingleReal>(a.integer);
   }
-  return store(a.value);
+  return store(a.value());
 }
 
 }  // namespace daycount

@@ -184,8 +184,8 @@ TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
     // exactly where the value is a nonzero small integer.
     const WorkingValue carried = pair.freshUnit().loadCarrying(value);
     std::int64_t integer = 0;
-    const bool small = ordinaryValues::smallInteger(carried.value, integer) && integer != 0;
-    EXPECT_TRUE(carried.value == pair.freshUnit().load(value)) << bits;
+    const bool small = ordinaryValues::smallInteger(carried.value(), integer) && integer != 0;
+    EXPECT_TRUE(carried.value() == pair.freshUnit().load(value)) << bits;
     EXPECT_EQ(carried.known, small) << bits;
     if (small) {
       EXPECT_EQ(carried.integer, integer) << bits;
@@ -339,13 +339,13 @@ TEST_P(ArithmeticShortcuts, ChainedIntegerResultsAreTheModels) {
           const WorkingValue r = (u.*operation.onWorkingValues)(carried(a), carried(b));
           std::int64_t integer = 0;
           if (r.known) {
-            EXPECT_TRUE(ordinaryValues::smallInteger(r.value, integer) && integer == r.integer)
+            EXPECT_TRUE(ordinaryValues::smallInteger(r.value(), integer) && integer == r.integer)
                 << what;
           }
           return r;
         };
         expectAsModel<ExtendedReal>(
-            pair, what, [&](ArithmeticUnit& u) { return throughUnit(u).value; },
+            pair, what, [&](ArithmeticUnit& u) { return throughUnit(u).value(); },
             [&](ExtendedModel& m) { return (m.*operation.onModel)(a, b); });
         expectAsModel<std::uint32_t>(
             pair, "store " + what,
@@ -354,6 +354,48 @@ TEST_P(ArithmeticShortcuts, ChainedIntegerResultsAreTheModels) {
             },
             [&](ExtendedModel& m) {
               return std::bit_cast<std::uint32_t>(m.storeSingle((m.*operation.onModel)(a, b)));
+            });
+      }
+    }
+  }
+}
+
+// An integer result carried into the next operation, on either side of 2^62:
+// from there up it is no small integer, and the next operation is the model's.
+TEST_P(ArithmeticShortcuts, CarriedIntegerResultsAroundTwoToThe62ndChainAsTheModels) {
+  ArithmeticHarness h(GetParam().make());
+  constexpr std::int64_t limit = std::int64_t{1} << 62;
+  struct Chain {
+    std::int64_t a, b, c;
+  };
+  const Chain chains[] = {
+      {limit - 2, 1, 1},  {limit - 1, 1, -1},    {-(limit - 1), -1, 1},
+      {limit / 2, 2, -3}, {limit / 2 + 1, 2, 2}, {limit - 1, limit - 1, -limit},
+  };
+  for (const Chain& chain : chains) {
+    const ExtendedReal a = h.unit.constant(chain.a);
+    const ExtendedReal b = h.unit.constant(chain.b);
+    const ExtendedReal c = h.unit.constant(chain.c);
+    for (const BinaryOperation& first : binaryOperations) {
+      for (const BinaryOperation& second : binaryOperations) {
+        const std::string what = std::string(first.name) + " then " + second.name + " " +
+                                 describe(a) + " " + describe(b) + " " + describe(c);
+        const auto throughUnit = [&](ArithmeticUnit& u) {
+          const WorkingValue carried = (u.*first.onWorkingValues)(WorkingValue{a}, WorkingValue{b});
+          return (u.*second.onWorkingValues)(carried, WorkingValue{c});
+        };
+        const auto onModel = [&](ExtendedModel& m) {
+          return (m.*second.onModel)((m.*first.onModel)(a, b), c);
+        };
+        expectAsModel<ExtendedReal>(
+            pair, what, [&](ArithmeticUnit& u) { return throughUnit(u).value(); }, onModel);
+        expectAsModel<std::uint32_t>(
+            pair, "store " + what,
+            [&](ArithmeticUnit& u) {
+              return std::bit_cast<std::uint32_t>(u.store(throughUnit(u)));
+            },
+            [&](ExtendedModel& m) {
+              return std::bit_cast<std::uint32_t>(m.storeSingle(onModel(m)));
             });
       }
     }
