@@ -128,7 +128,7 @@ void ArithmeticUnit::readFaults(InstructionKind kind) {
 // nothing of the model's result across it.
 template <class Result>
 Result ArithmeticUnit::noted(Result result, InstructionKind kind, bool cannotFault) {
-  if (cannotFault && faultFlagsClear_) [[likely]]
+  if (readFindsNothing(cannotFault)) [[likely]]
     return result;
   return readFaultsPassing(result, kind);
 }

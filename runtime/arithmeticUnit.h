@@ -170,10 +170,12 @@ class ArithmeticUnit {
   // the fault flags. Inline, as its usual answer is to do nothing; the read
   // is laid out of the way, so that the usual answer costs one branch not taken.
   void noteFaults(InstructionKind kind, bool cannotFault) {
-    if (cannotFault && faultFlagsClear_) [[likely]]
-      return;  // the read would find nothing
+    if (readFindsNothing(cannotFault)) [[likely]]
+      return;
     readFaults(kind);
   }
+  // Operands that could raise no fault, and no flag left raised before them.
+  bool readFindsNothing(bool cannotFault) const { return cannotFault && faultFlagsClear_; }
   void readFaults(InstructionKind kind);
   template <class Result>
   Result noted(Result result, InstructionKind kind, bool cannotFault);
