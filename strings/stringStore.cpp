@@ -102,9 +102,19 @@ StringStore::ChainStop StringStore::walkArenas(Visit visit) {
   return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
 }
 
-HandleTable StringStore::firstTable() { return HandleTable(firstTable_, sizes_); }
+// The views are made over the store's own memory_ rather than copied whole
+// from the regions placed once: a fault raised through them then goes
+// through the store itself, which the operation holds anyway, and the
+// region's memory pointer need not be kept aside (on the stack) for it.
+HandleTable StringStore::firstTable() {
+  return HandleTable(StoreRegion(memory_, firstTable_.provenBytes(0), firstTable_.usable()),
+                     sizes_);
+}
 
-StringArena StringStore::firstArena() { return StringArena(firstArena_, sizes_); }
+StringArena StringStore::firstArena() {
+  return StringArena(StoreRegion(memory_, firstArena_.provenBytes(0), firstArena_.usable()),
+                     sizes_);
+}
 
 // ---- set-up ----------------------------------------------------------------
 
