@@ -14,12 +14,6 @@
 
 namespace daycount {
 
-struct HandleEntry {
-  std::uint16_t length = 0;  // 0: free
-  std::uint16_t offset = 0;  // of the string's bytes in its arena
-  std::uint16_t arena = 0;   // data paragraph
-};
-
 class HandleTable {
  public:
   HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
@@ -88,25 +82,9 @@ class HandleTable {
   bool isWhollyFree() const;
 
  private:
-  // The place of a handle's entry, with its three words inside the table. A
-  // table's bound is never past its last entry, so the one comparison also
-  // refuses a handle the table does not cover (one below its first handle
-  // wraps to a place far past any bound).
-  std::uint16_t entryAt(StringHandle handle) const {
-    const std::uint64_t at = placeOf(handle);
-    if (at + storeFormat::entryBytes > region_.usable()) region_.damaged();
-    return static_cast<std::uint16_t>(at);
-  }
-  // The place of a handle's entry, unchecked.
-  std::uint64_t placeOf(StringHandle handle) const {
-    const std::uint32_t index =
-        static_cast<std::uint32_t>(handle) - headerWord(storeFormat::tableFirstHandle);
-    return storeFormat::tableHeaderBytes + std::uint64_t{index} * storeFormat::entryBytes;
-  }
-  static HandleEntry read(const std::uint8_t* bytes) {
-    return {loadWord(bytes + storeFormat::entryLength), loadWord(bytes + storeFormat::entryOffset),
-            loadWord(bytes + storeFormat::entryArena)};
-  }
+  std::uint16_t entryAt(StringHandle handle) const { return entryPlace(region_, handle); }
+  std::uint64_t placeOf(StringHandle handle) const { return uncheckedEntryPlace(region_, handle); }
+  static HandleEntry read(const std::uint8_t* bytes) { return loadEntry(bytes); }
   static void write(std::uint8_t* bytes, const HandleEntry& entry) {
     storeWord(bytes + storeFormat::entryLength, entry.length);
     storeWord(bytes + storeFormat::entryOffset, entry.offset);

@@ -102,19 +102,9 @@ StringStore::ChainStop StringStore::walkArenas(Visit visit) {
   return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
 }
 
-// The views are made over the store's own memory_ rather than copied whole
-// from the regions placed once: a fault raised through them then goes
-// through the store itself, which the operation holds anyway, and the
-// region's memory pointer need not be kept aside (on the stack) for it.
-HandleTable StringStore::firstTable() {
-  return HandleTable(StoreRegion(memory_, firstTable_.provenBytes(0), firstTable_.usable()),
-                     sizes_);
-}
+HandleTable StringStore::firstTable() { return HandleTable(firstTableRegion(), sizes_); }
 
-StringArena StringStore::firstArena() {
-  return StringArena(StoreRegion(memory_, firstArena_.provenBytes(0), firstArena_.usable()),
-                     sizes_);
-}
+StringArena StringStore::firstArena() { return StringArena(firstArenaRegion(), sizes_); }
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -307,17 +297,7 @@ void StringStore::releaseString(StringHandle handle) {
   arena.freeCheckedBlock(block, size);
 }
 
-// A handle beyond the first table is passed on whole (a tail call), so that
-// the common path saves no registers.
-StringBytes StringStore::resolveString(StringHandle handle) {
-  handle &= static_cast<StringHandle>(~inUseBit);
-  if (handle == 0) return {};
-  HandleTable table = firstTable();
-  if (table.provenLastHandle() < handle) return resolveBeyondFirstTable(handle);
-  return resolveIn(table, handle);
-}
-
-StringBytes StringStore::resolveBeyondFirstTable(StringHandle handle) {
+StringBytes StringStore::resolveBeyondFirst(StringHandle handle) {
   HandleTable table = firstTable();
   if (!coveringTable(handle, table)) return {};
   return resolveIn(table, handle);

@@ -145,6 +145,35 @@ inline constexpr std::uint32_t poolWholeSpareUnits = 5;  // less spare: the bloc
 static_assert(poolPrevFree + 2 <= paragraphBytes, "a pool header fits in one unit");
 }  // namespace storeFormat
 
+struct HandleEntry {
+  std::uint16_t length = 0;  // 0: free
+  std::uint16_t offset = 0;  // of the string's bytes in its arena
+  std::uint16_t arena = 0;   // data paragraph
+};
+
+// A table's entries, for its view and for the resolve made inline at the
+// callers. Both need the table's header to lie whole in `table`.
+//
+// The place of a handle's entry, unchecked.
+inline std::uint64_t uncheckedEntryPlace(const StoreRegion& table, StringHandle handle) {
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(handle) - table.provenWord(storeFormat::tableFirstHandle);
+  return storeFormat::tableHeaderBytes + std::uint64_t{index} * storeFormat::entryBytes;
+}
+// The place of a handle's entry, with its three words inside the table. A
+// table's bound is never past its last entry, so the one comparison also
+// refuses a handle the table does not cover (one below its first handle
+// wraps to a place far past any bound).
+inline std::uint16_t entryPlace(const StoreRegion& table, StringHandle handle) {
+  const std::uint64_t at = uncheckedEntryPlace(table, handle);
+  if (at + storeFormat::entryBytes > table.usable()) table.damaged();
+  return static_cast<std::uint16_t>(at);
+}
+inline HandleEntry loadEntry(const std::uint8_t* bytes) {
+  return {loadWord(bytes + storeFormat::entryLength), loadWord(bytes + storeFormat::entryOffset),
+          loadWord(bytes + storeFormat::entryArena)};
+}
+
 // Handles are 15 bits, so the chain of tables ends before 32,768.
 inline constexpr std::uint32_t handleLimit = 0x8000;
 
@@ -224,6 +253,8 @@ class StringStore {
   // may be copied).
   StringHandle allocateCopy(const std::uint8_t* bytes, std::uint16_t length);
   void releaseString(StringHandle handle);
+  // Inline, for a string in the first table and the first arena (nearly
+  // all); the rest goes out of line.
   StringBytes resolveString(StringHandle handle);
 
   // For the consistency walker.
@@ -268,6 +299,16 @@ class StringStore {
   // pool (set up from its top), so their views are made once.
   HandleTable firstTable();
   StringArena firstArena();
+  // Their regions, made over the store's own memory_ rather than copied whole
+  // from the ones placed once: a fault raised through them then goes through
+  // the store itself, which the operation holds anyway, and the region's
+  // memory pointer need not be kept aside (on the stack) for it.
+  StoreRegion firstTableRegion() {
+    return StoreRegion(memory_, firstTable_.provenBytes(0), firstTable_.usable());
+  }
+  StoreRegion firstArenaRegion() {
+    return StoreRegion(memory_, firstArena_.provenBytes(0), firstArena_.usable());
+  }
   StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
   // The rest of an allocation when the first arena gave no block (`block`'s
   // offset 0) or the first table has no free entry.
@@ -290,8 +331,9 @@ class StringStore {
   // handles reach `handle`, its header proven: the first table, else the one
   // the walk finds; false when the chain ends below it.
   bool coveringTable(StringHandle handle, HandleTable& table);
-  // A resolve whose handle lies beyond the first table.
-  [[gnu::noinline]] StringBytes resolveBeyondFirstTable(StringHandle handle);
+  // A resolve whose handle lies beyond the first table or whose string lies
+  // beyond the first arena.
+  [[gnu::noinline]] StringBytes resolveBeyondFirst(StringHandle handle);
   // The bytes of `handle`'s string, `table` being the one that covers it.
   StringBytes resolveIn(const HandleTable& table, StringHandle handle);
   bool isFirstArena(std::uint16_t paragraph) const {
@@ -313,5 +355,18 @@ class StringStore {
   std::uint32_t greatestTableChain_;
   std::uint32_t greatestArenaChain_;
 };
+
+// Only reads and checks come before the way out of line, so the general
+// resolve there reads and checks the same again.
+inline StringBytes StringStore::resolveString(StringHandle handle) {
+  handle &= static_cast<StringHandle>(~storeFormat::inUseBit);
+  if (handle == 0) return {};
+  const StoreRegion table = firstTableRegion();
+  if (table.provenWord(storeFormat::tableLastHandle) < handle) return resolveBeyondFirst(handle);
+  const HandleEntry held = loadEntry(table.provenBytes(entryPlace(table, handle)));
+  if (held.length == 0) return {};
+  if (!isFirstArena(held.arena)) return resolveBeyondFirst(handle);
+  return {firstArenaRegion().bytes(held.offset, held.length), held.length};
+}
 
 }  // namespace daycount
