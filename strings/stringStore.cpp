@@ -111,11 +111,13 @@ StringArena StringStore::firstArena() { return StringArena(firstArenaRegion(), s
 void StringStore::setUpStringStore() {
   MemoryPool(memory_, layout_, cells_).reset();
   cells_.firstArena = 0;
+  firstArenaKey_ = noFirstArena;
   HandleTable(memory_, layout_.firstTableParagraph, sizes_).build(0, layout_.dataAreaParagraph);
   const std::uint16_t arena = takeFromPool(sizes_.arenaUnits);
   if (arena == 0) errors_.raiseError(poolExhaustedError);
   StringArena(memory_, arena, sizes_).setUp(layout_.dataAreaParagraph);
   cells_.firstArena = arena;
+  firstArenaKey_ = arena;
   // Taken from the top of an empty pool, so below its limit.
   firstArena_ = StoreRegion(memory_, memory_.view().memory().data() + arena * paragraphBytes,
                             sizes_.arenaBytes);

@@ -336,9 +336,7 @@ class StringStore {
   [[gnu::noinline]] StringBytes resolveBeyondFirst(StringHandle handle);
   // The bytes of `handle`'s string, `table` being the one that covers it.
   StringBytes resolveIn(const HandleTable& table, StringHandle handle);
-  bool isFirstArena(std::uint16_t paragraph) const {
-    return paragraph == cells_.firstArena && paragraph != 0;
-  }
+  bool isFirstArena(std::uint16_t paragraph) const { return paragraph == firstArenaKey_; }
   // The view of the arena at `paragraph`: the one made once for the first.
   StringArena arenaAt(std::uint16_t paragraph);
 
@@ -351,6 +349,10 @@ class StringStore {
   // the memory block, and neither ever moves.
   StoreRegion firstTable_;
   StoreRegion firstArena_;
+  // The first arena's paragraph once there is one, else a value no paragraph
+  // has: telling the first arena is then one comparison.
+  static constexpr std::uint32_t noFirstArena = 0x10000;
+  std::uint32_t firstArenaKey_ = noFirstArena;
   // The most tables and arenas a chain can hold.
   std::uint32_t greatestTableChain_;
   std::uint32_t greatestArenaChain_;
