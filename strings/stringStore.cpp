@@ -25,16 +25,20 @@ void copyTwoChunks(std::uint8_t* to, const std::uint8_t* from, std::size_t lengt
   std::memcpy(to, head, Chunk);
   std::memcpy(to + length - Chunk, tail, Chunk);
 }
+// The shortest come first: most copied strings are one to three bytes long.
 void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
-  if (length >= 8) {
-    if (length <= 16) return copyTwoChunks<8>(to, from, length);
-    std::memcpy(to, from, length);
-  } else if (length >= 4) {
+  if (length < 4) {
+    if (length == 1) {
+      to[0] = from[0];
+    } else {
+      copyTwoChunks<2>(to, from, length);
+    }
+  } else if (length < 8) {
     copyTwoChunks<4>(to, from, length);
-  } else if (length >= 2) {
-    copyTwoChunks<2>(to, from, length);
+  } else if (length <= 16) {
+    copyTwoChunks<8>(to, from, length);
   } else {
-    to[0] = from[0];
+    std::memcpy(to, from, length);
   }
 }
 
