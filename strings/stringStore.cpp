@@ -292,8 +292,11 @@ void StringStore::releaseString(StringHandle handle) {
   if (!coveringTable(handle, table)) memory_.damaged();
   const HandleEntry held = table.entry(handle);
   // Checked before anything changes: a wrong arena word or a block that is
-  // not this handle's must not free storage that someone else owns.
-  if (held.length == 0 || held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
+  // not this handle's must not free storage that someone else owns. Two
+  // tests, not one `||`: each is then a branch of its own instead of both
+  // being worked out and combined.
+  if (held.length == 0) memory_.damaged();
+  if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
   const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
   if (!isFirstArena(held.arena) && !walkArenas(isHeld).stopped) memory_.damaged();
   StringArena arena = arenaAt(held.arena);
