@@ -24,7 +24,7 @@ StringOrder compareBytes(const StringBytes& first, const StringBytes& second) {
 
 std::uint16_t StringValues::peek(std::uint16_t depth) const {
   if (depth >= stack_.top) throw std::logic_error("StringStack has too few entries");
-  return stack_.entries[stack_.top - 1u - depth];
+  return pastTop()[-1 - depth];
 }
 
 void StringValues::releaseIfTemporary(std::uint16_t entry) {
@@ -79,8 +79,8 @@ StringOrder StringValues::compareStrings() {
   // The store never touches the stack, so the operands are read from it again
   // for the releases instead of being held across the resolves.
   peek(1);
-  const StringOrder order = compareBytes(store_.resolveString(stack_.entries[stack_.top - 2u]),
-                                         store_.resolveString(stack_.entries[stack_.top - 1u]));
+  const StringOrder order =
+      compareBytes(store_.resolveString(pastTop()[-2]), store_.resolveString(pastTop()[-1]));
   drop(2);
   releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
   releaseIfTemporary(stack_.entries[stack_.top]);
