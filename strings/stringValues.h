@@ -54,6 +54,10 @@ class StringValues {
   void makeTemporary(const std::uint8_t* bytes, std::uint16_t length);
   StringBytes topString();
   void popString();
+  // The top value handed to `write`, then popped. Writing never touches the
+  // stack, so the one check before the resolve holds for the pop as well.
+  template <typename Write>
+  void writeTop(Write&& write);
 
   // The program body's frame is built with an empty stack.
   void resetStack() { stack_ = {}; }
@@ -74,5 +78,13 @@ class StringValues {
   StringConstantTable constants_;
   StringStack stack_;
 };
+
+template <typename Write>
+void StringValues::writeTop(Write&& write) {
+  const std::uint16_t entry = peek(0);
+  write(store_.resolveString(entry));
+  drop(1);
+  releaseIfTemporary(entry);
+}
 
 }  // namespace daycount
