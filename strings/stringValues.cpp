@@ -62,12 +62,20 @@ void StringValues::makeTemporary(const std::uint8_t* bytes, std::uint16_t length
 
 void StringValues::assignString(StringHandle& variable) {
   const std::uint16_t entry = peek(0);
-  StringHandle value = entry;  // a temporary hands its handle over
   if (isReference(entry)) {
-    // Resolved before the copy is allocated; stored values never move.
-    const StringBytes source = store_.resolveString(entry);
-    value = store_.allocateCopy(source.bytes, source.length);
+    assignCopy(variable, entry);
+    return;
   }
+  replaceValue(variable, entry);  // a temporary hands its handle over
+}
+
+void StringValues::assignCopy(StringHandle& variable, std::uint16_t reference) {
+  // Resolved before the copy is allocated; stored values never move.
+  const StringBytes source = store_.resolveString(reference);
+  replaceValue(variable, store_.allocateCopy(source.bytes, source.length));
+}
+
+void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
   drop(1);
   const StringHandle previous = variable;
   variable = value;

@@ -73,6 +73,12 @@ class StringValues {
   const std::uint16_t* pastTop() const { return stack_.entries.data() + stack_.top; }
   void drop(std::uint16_t count) { stack_.top = static_cast<std::uint16_t>(stack_.top - count); }
   void releaseIfTemporary(std::uint16_t entry);
+  // assignString of a reference: the copy's calls are kept out of the frame
+  // of the common case, a temporary handing its handle over.
+  [[gnu::noinline]] void assignCopy(StringHandle& variable, std::uint16_t reference);
+  // The top dropped and `value` put in the variable's place; the value it
+  // held goes back to the store.
+  void replaceValue(StringHandle& variable, StringHandle value);
 
   StringStore& store_;
   StringConstantTable constants_;
