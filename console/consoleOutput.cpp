@@ -139,9 +139,7 @@ void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) 
 }
 
 void ConsoleOutput::writeText(StringValues& strings) {
-  const StringBytes text = strings.topString();
-  writeFitted(text.bytes, text.length);
-  strings.popString();
+  strings.writeTop([this](StringBytes text) { writeFitted(text.bytes, text.length); });
 }
 
 void ConsoleOutput::scrollWindow() {

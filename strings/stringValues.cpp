@@ -24,7 +24,7 @@ StringOrder compareBytes(const StringBytes& first, const StringBytes& second) {
 
 std::uint16_t StringValues::peek(std::uint16_t depth) const {
   if (depth >= stack_.top) throw std::logic_error("StringStack has too few entries");
-  return stack_.entries[stack_.top - 1u - depth];
+  return pastTop()[-1 - depth];
 }
 
 void StringValues::releaseIfTemporary(std::uint16_t entry) {
@@ -62,12 +62,20 @@ void StringValues::makeTemporary(const std::uint8_t* bytes, std::uint16_t length
 
 void StringValues::assignString(StringHandle& variable) {
   const std::uint16_t entry = peek(0);
-  StringHandle value = entry;  // a temporary hands its handle over
   if (isReference(entry)) {
-    // Resolved before the copy is allocated; stored values never move.
-    const StringBytes source = store_.resolveString(entry);
-    value = store_.allocateCopy(source.bytes, source.length);
+    assignCopy(variable, entry);
+    return;
   }
+  replaceValue(variable, entry);  // a temporary hands its handle over
+}
+
+void StringValues::assignCopy(StringHandle& variable, std::uint16_t reference) {
+  // Resolved before the copy is allocated; stored values never move.
+  const StringBytes source = store_.resolveString(reference);
+  replaceValue(variable, store_.allocateCopy(source.bytes, source.length));
+}
+
+void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
   drop(1);
   const StringHandle previous = variable;
   variable = value;
@@ -79,8 +87,8 @@ StringOrder StringValues::compareStrings() {
   // The store never touches the stack, so the operands are read from it again
   // for the releases instead of being held across the resolves.
   peek(1);
-  const StringOrder order = compareBytes(store_.resolveString(stack_.entries[stack_.top - 2u]),
-                                         store_.resolveString(stack_.entries[stack_.top - 1u]));
+  const StringOrder order =
+      compareBytes(store_.resolveString(pastTop()[-2]), store_.resolveString(pastTop()[-1]));
   drop(2);
   releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
   releaseIfTemporary(stack_.entries[stack_.top]);

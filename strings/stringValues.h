@@ -54,6 +54,10 @@ class StringValues {
   void makeTemporary(const std::uint8_t* bytes, std::uint16_t length);
   StringBytes topString();
   void popString();
+  // The top value handed to `write`, then popped. Writing never touches the
+  // stack, so the one check before the resolve holds for the pop as well.
+  template <typename Write>
+  void writeTop(Write&& write);
 
   // The program body's frame is built with an empty stack.
   void resetStack() { stack_ = {}; }
@@ -65,12 +69,28 @@ class StringValues {
   void pushCopy(const std::uint8_t* bytes, std::uint16_t length);
   // The entry `depth` below the top (0: the top itself).
   std::uint16_t peek(std::uint16_t depth) const;
+  // Entries counted back from here take the top into the address itself.
+  const std::uint16_t* pastTop() const { return stack_.entries.data() + stack_.top; }
   void drop(std::uint16_t count) { stack_.top = static_cast<std::uint16_t>(stack_.top - count); }
   void releaseIfTemporary(std::uint16_t entry);
+  // assignString of a reference: the copy's calls are kept out of the frame
+  // of the common case, a temporary handing its handle over.
+  [[gnu::noinline]] void assignCopy(StringHandle& variable, std::uint16_t reference);
+  // The top dropped and `value` put in the variable's place; the value it
+  // held goes back to the store.
+  void replaceValue(StringHandle& variable, StringHandle value);
 
   StringStore& store_;
   StringConstantTable constants_;
   StringStack stack_;
 };
+
+template <typename Write>
+void StringValues::writeTop(Write&& write) {
+  const std::uint16_t entry = peek(0);
+  write(store_.resolveString(entry));
+  drop(1);
+  releaseIfTemporary(entry);
+}
 
 }  // namespace daycount

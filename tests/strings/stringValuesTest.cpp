@@ -277,6 +277,9 @@ TEST(StringValues, FailuresLeaveTheVariableUnchanged) {
 TEST(StringValues, StackMisuseIsRefusedBeforeAnythingIsStored) {
   ValuesFixture f;
   EXPECT_THROW(f.values.popString(), std::logic_error);
+  bool written = false;
+  EXPECT_THROW(f.values.writeTop([&](StringBytes) { written = true; }), std::logic_error);
+  EXPECT_FALSE(written);
   f.values.loadConstant(f.constants.at("J"));
   EXPECT_THROW(f.values.compareStrings(), std::logic_error);
   for (int i = 0; i < 4; ++i) f.values.loadConstant(f.constants.at("AD"));
