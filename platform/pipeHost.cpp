@@ -16,7 +16,7 @@ PipeHost::PipeHost(const MachineAnswers& answers, std::vector<std::string> envir
     : Host(answers, std::move(environment)),
       output_(std::move(output)),
       input_(new std::uint8_t[inputBlockBytes]) {  // not cleared: a read fills what is used
-  output_->buffer().reserve(outputBlockBytes + 1024);
+  output_->reserve(outputBlockBytes + transcriptLineBytes);
 }
 
 PipeHost::~PipeHost() { output_->flush(); }
@@ -24,7 +24,9 @@ PipeHost::~PipeHost() { output_->flush(); }
 void PipeHost::finishTranscript() {
   if (!finalScreenWritten_) {
     finalScreenWritten_ = true;
-    if (!output_->failed()) appendFinalScreen(*this, output_->buffer());
+    std::string screen;
+    appendFinalScreen(*this, screen);
+    output_->append(screen);
   }
   output_->flush();
 }
@@ -35,7 +37,9 @@ void PipeHost::writeStandardOutput(std::string_view text) {
 }
 
 void PipeHost::windowScrolling() {
-  if (!output_->failed()) appendTranscriptRow(*this, 1, output_->buffer());
+  // Written in place: the block has room for a line whenever it is not full.
+  if (!output_->failed())
+    output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));
   flushIfFull();
 }
 

@@ -1,17 +1,94 @@
 #include "platform/transcriptLines.h"
 
 #include <array>
+#include <bit>
 
 #include "platform/codePage437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace daycount::platform {
 
-void appendTranscriptRow(const PcMachine& machine, int row, std::string& into) {
+namespace {
+
+#if defined(__SSE2__)
+// Sixteen cells from `cells`: their character bytes, packed, stored at `out`
+// as they are (a plain glyph is its own UTF-8) and returned less 20h, so that
+// a plain glyph (20h to 7Eh) is 0 to 5Eh and the blank of 32 is 0.
+inline __m128i storeCharacters(const std::uint8_t* cells, char* out) {
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  const __m128i characters =
+      _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
+  return _mm_sub_epi8(characters, _mm_set1_epi8(0x20));
+}
+
+// The cells of a group (as storeCharacters returns it) that are not the blank of 32.
+inline unsigned notBlank(__m128i lessBlank) {
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lessBlank, _mm_setzero_si128()))) &
+         0xFFFFu;
+}
+
+// A row whose every cell, its trailing blanks too, is a plain glyph: the usual
+// row, whose blanks the console wrote as 32. One forward pass stores the
+// characters of all its 16-cell groups (the 40-column row's last group
+// overlaps the one before it) and keeps the highest byte less 20h; the line's
+// end comes from the groups' blank masks, the last group first. nullptr, and
+// bytes written past `out` that mean nothing, when the row has another byte.
+template <int columns>
+char* writePlainRow(const std::uint8_t* cells, char* out) {
+  static_assert(columns % 8 == 0 && columns >= 16);
+  constexpr int groups = (columns + 15) / 16;
+  constexpr auto startOf = [](int group) {
+    return group * 16 < columns - 16 ? group * 16 : columns - 16;
+  };
+  __m128i lessBlank[groups];
+  __m128i highest = _mm_setzero_si128();
+  for (int group = 0; group < groups; ++group) {
+    lessBlank[group] = storeCharacters(cells + 2 * startOf(group), out + startOf(group));
+    highest = _mm_max_epu8(highest, lessBlank[group]);
+  }
+  // Up to 5Eh stays below 80h; anything higher reaches it.
+  if (_mm_movemask_epi8(_mm_adds_epu8(highest, _mm_set1_epi8(0x21))) != 0) return nullptr;
+  int length = 0;
+  for (int group = groups - 1; group >= 0; --group) {
+    if (const unsigned shown = notBlank(lessBlank[group])) {
+      length = startOf(group) + std::bit_width(shown);
+      break;
+    }
+  }
+  out[length] = '\n';
+  return out + length + 1;
+}
+#endif
+
+// Any row: its length, then each cell's glyph.
+char* writeAnyRow(const PcMachine& machine, int row, const std::uint8_t* cells, char* out) {
   const auto length = static_cast<std::size_t>(machine.rowLength(row));
-  std::array<char, 3 * 80 + 1> line;  // every glyph at most three bytes
-  char* end = glyphsOfCells(machine.displayPage().data() + 2u * (row - 1) * machine.columns(),
-                            length, line.data());
+  char* end = glyphsOfCells(cells, length, out);
   *end++ = '\n';
+  return end;
+}
+
+}  // namespace
+
+char* writeTranscriptRow(const PcMachine& machine, int row, char* out) {
+  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
+#if defined(__SSE2__)
+  char* end = machine.columns() == columnsOfMode(3) ? writePlainRow<columnsOfMode(3)>(cells, out)
+                                                    : writePlainRow<columnsOfMode(0)>(cells, out);
+  if (end != nullptr) return end;
+#endif
+  return writeAnyRow(machine, row, cells, out);
+}
+
+void appendTranscriptRow(const PcMachine& machine, int row, std::string& into) {
+  std::array<char, transcriptLineBytes> line;
+  const char* end = writeTranscriptRow(machine, row, line.data());
   into.append(line.data(), static_cast<std::size_t>(end - line.data()));
 }
 
