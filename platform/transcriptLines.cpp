@@ -33,33 +33,70 @@ inline unsigned notBlank(__m128i lessBlank) {
          0xFFFFu;
 }
 
-// A row whose every cell, its trailing blanks too, is a plain glyph: the usual
-// row, whose blanks the console wrote as 32. One forward pass stores the
-// characters of all its 16-cell groups (the 40-column row's last group
-// overlaps the one before it) and keeps the highest byte less 20h; the line's
-// end comes from the groups' blank masks, the last group first. nullptr, and
-// bytes written past `out` that mean nothing, when the row has another byte.
+// Whether the 32 cells from `cells` are all blank (32 or 0): their bytes
+// OR'd together, the attributes and bit 5 masked off, leave nothing.
+inline bool blankThirtyTwo(const std::uint8_t* cells) {
+  __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  for (int part = 1; part < 4; ++part) {
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
+  }
+  any = _mm_and_si128(any, _mm_set1_epi16(0x00DF));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The first cell of a row's 16-cell group: the 40-column row's last group
+// overlaps the one before it.
+template <int columns>
+constexpr int groupStart(int group) {
+  return group * 16 < columns - 16 ? group * 16 : columns - 16;
+}
+
+// The line's length from the blank masks of a row's first `groups` groups,
+// the last group first, when the cells after them are blank.
+template <int columns, int groups>
+int lengthOfGroups(const __m128i* lessBlank) {
+  for (int group = groups - 1; group >= 0; --group) {
+    if (const unsigned shown = notBlank(lessBlank[group])) {
+      return groupStart<columns>(group) + std::bit_width(shown);
+    }
+  }
+  return 0;
+}
+
+// A row whose cells are plain glyphs up to its trailing blanks: the usual
+// row. One forward pass stores the characters of its 16-cell groups and keeps
+// the highest byte less 20h; the line's end comes from the groups' blank
+// masks. Most rows of 80 end before cell 49, so their last 32 cells are
+// first tested blank together and then not stored. nullptr, and bytes
+// written past `out` that mean nothing, when the row has another byte before
+// its tail (or, in a tail that is not blank, anywhere).
 template <int columns>
 char* writePlainRow(const std::uint8_t* cells, char* out) {
   static_assert(columns % 8 == 0 && columns >= 16);
   constexpr int groups = (columns + 15) / 16;
-  constexpr auto startOf = [](int group) {
-    return group * 16 < columns - 16 ? group * 16 : columns - 16;
-  };
+  constexpr int headCells = columns > 48 ? 48 : columns;
+  constexpr int headGroups = (headCells + 15) / 16;
+  static_assert(groups == headGroups || (groups == headGroups + 2 && columns - headCells == 32));
   __m128i lessBlank[groups];
   __m128i highest = _mm_setzero_si128();
-  for (int group = 0; group < groups; ++group) {
-    lessBlank[group] = storeCharacters(cells + 2 * startOf(group), out + startOf(group));
+  const auto store = [&](int group) {
+    lessBlank[group] =
+        storeCharacters(cells + 2 * groupStart<columns>(group), out + groupStart<columns>(group));
     highest = _mm_max_epu8(highest, lessBlank[group]);
-  }
+  };
   // Up to 5Eh stays below 80h; anything higher reaches it.
-  if (_mm_movemask_epi8(_mm_adds_epu8(highest, _mm_set1_epi8(0x21))) != 0) return nullptr;
+  const auto plain = [&] {
+    return _mm_movemask_epi8(_mm_adds_epu8(highest, _mm_set1_epi8(0x21))) == 0;
+  };
+  for (int group = 0; group < headGroups; ++group) store(group);
   int length = 0;
-  for (int group = groups - 1; group >= 0; --group) {
-    if (const unsigned shown = notBlank(lessBlank[group])) {
-      length = startOf(group) + std::bit_width(shown);
-      break;
-    }
+  if (groups == headGroups || blankThirtyTwo(cells + 2 * headCells)) {
+    if (!plain()) return nullptr;
+    length = lengthOfGroups<columns, headGroups>(lessBlank);
+  } else {
+    for (int group = headGroups; group < groups; ++group) store(group);
+    if (!plain()) return nullptr;
+    length = lengthOfGroups<columns, groups>(lessBlank);
   }
   out[length] = '\n';
   return out + length + 1;
