@@ -36,7 +36,9 @@ void PipeHost::writeStandardOutput(std::string_view text) {
   flushIfFull();
 }
 
-void PipeHost::windowScrolling() {
+// Flattened, so that a row's line is built in this frame, with no call; the
+// line of a row that is not plain glyphs is still a call (writeAnyRow).
+[[gnu::flatten]] void PipeHost::windowScrolling() {
   // Written in place: the block has room for a line whenever it is not full.
   if (!output_->failed())
     output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));

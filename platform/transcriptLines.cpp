@@ -103,8 +103,10 @@ char* writePlainRow(const std::uint8_t* cells, char* out) {
 }
 #endif
 
-// Any row: its length, then each cell's glyph.
-char* writeAnyRow(const PcMachine& machine, int row, const std::uint8_t* cells, char* out) {
+// Any row: its length, then each cell's glyph. Out of line: it is rare, and
+// the pipe host's scroll, which inlines everything it calls, stays small.
+[[gnu::noinline]] char* writeAnyRow(const PcMachine& machine, int row, const std::uint8_t* cells,
+                                    char* out) {
   const auto length = static_cast<std::size_t>(machine.rowLength(row));
   char* end = glyphsOfCells(cells, length, out);
   *end++ = '\n';
