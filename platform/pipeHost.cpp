@@ -28,7 +28,11 @@ void PipeHost::finishTranscript() {
     appendFinalScreen(*this, screen);
     output_->append(screen);
   }
-  output_->flush();
+  flushOutput();
+}
+
+void PipeHost::flushOutput() {
+  if (!output_->flush()) inputPosition_ = inputFilled_;
 }
 
 void PipeHost::writeStandardOutput(std::string_view text) {
@@ -46,15 +50,14 @@ void PipeHost::writeStandardOutput(std::string_view text) {
 }
 
 void PipeHost::flushIfFull() {
-  if (output_->pending() >= outputBlockBytes) output_->flush();
+  if (output_->pending() >= outputBlockBytes) flushOutput();
 }
 
 // Most keys are a byte of the block already read that is a key by itself:
 // that case is a few tests and no call, the rest goes the long way.
 std::optional<Key> PipeHost::readKey() {
   Key key;
-  if (inputPosition_ < inputFilled_ && !output_->failed() &&
-      decoder_.decodeAtOnce(input_[inputPosition_], key)) {
+  if (inputPosition_ < inputFilled_ && decoder_.decodeAtOnce(input_[inputPosition_], key)) {
     ++inputPosition_;
     return key;
   }
@@ -70,11 +73,11 @@ std::optional<Key> PipeHost::readKey() {
       decoder_.feed(input_[inputPosition_++]);
       continue;
     }
-    output_->flush();  // the prompt is out before the host waits for its answer
+    flushOutput();  // the prompt is out before the host waits for its answer
     const std::size_t n = readInput(input_.get(), inputBlockBytes);
     if (n == 0) {
       decoder_.endOfInput();
-    } else {
+    } else if (!output_->failed()) {  // else dropped, as flushOutput drops
       inputPosition_ = 0;
       inputFilled_ = n;
     }
