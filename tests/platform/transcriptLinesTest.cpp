@@ -62,11 +62,11 @@ TEST(TranscriptLines, EachRowIsItsGlyphsUpToItsLastCellThatIsNotBlank) {
   // 0 (a blank cell) inside the line.
   const std::uint8_t oddBytes[] = {0x7F, 0x01, 0x1F, 0x80, 0xB3, 0xFF, 0x00};
   std::mt19937 random(1461);
-  for (const std::uint8_t mode : {1, 3}) {
+  for (const int columns : {40, 80}) {
     MachineAnswers answers;
-    answers.startMode = mode;
+    answers.startMode = columns == 40 ? 1 : 3;
     MemoryPlatform machine(answers);
-    const int columns = machine.columns();
+    ASSERT_EQ(machine.columns(), columns);
     for (int length = 0; length <= columns; ++length) {
       for (const Trailing trailing : {Trailing::spaces, Trailing::zeros, Trailing::both}) {
         for (const bool sparse : {false, true}) {
@@ -84,7 +84,7 @@ TEST(TranscriptLines, EachRowIsItsGlyphsUpToItsLastCellThatIsNotBlank) {
               std::string line;
               appendTranscriptRow(machine, place, line);
               EXPECT_EQ(line, modelLine(row))
-                  << "mode " << int{mode} << " length " << length << " odd byte " << int{odd}
+                  << columns << " columns, length " << length << " odd byte " << int{odd}
                   << " in group " << group << (sparse ? ", sparse" : "");
             }
           }
