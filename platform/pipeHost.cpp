@@ -24,9 +24,11 @@ PipeHost::~PipeHost() { output_->flush(); }
 void PipeHost::finishTranscript() {
   if (!finalScreenWritten_) {
     finalScreenWritten_ = true;
-    std::string screen;
-    appendFinalScreen(*this, screen);
-    output_->append(screen);
+    if (!output_->failed()) {
+      std::string screen;
+      appendFinalScreen(*this, screen);
+      output_->append(screen);
+    }
   }
   flushOutput();
 }
