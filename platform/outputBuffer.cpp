@@ -1,14 +1,24 @@
 #include "platform/outputBuffer.h"
 
+#include <algorithm>
+
 namespace daycount::platform {
+
+void OutputBuffer::grow(std::size_t count) {
+  const std::size_t capacity = std::max(size_ + count, 2 * capacity_);
+  std::unique_ptr<char[]> block(new char[capacity]);
+  if (size_ != 0) std::memcpy(block.get(), block_.get(), size_);
+  block_ = std::move(block);
+  capacity_ = capacity;
+}
 
 bool OutputBuffer::writeSome() {
   if (failed_ || pending() == 0) return true;
   NothingTaken why = NothingTaken::failed;
-  const std::size_t n = writeOnce(buffer_.data() + written_, pending(), why);
+  const std::size_t n = writeOnce(block_.get() + written_, pending(), why);
   if (n > 0) {
     written_ += n;
-    if (written_ == buffer_.size()) discard();
+    if (written_ == size_) discard();
     return true;
   }
   if (why == NothingTaken::interrupted) return true;
@@ -19,7 +29,7 @@ bool OutputBuffer::writeSome() {
 }
 
 void OutputBuffer::discard() {
-  buffer_.clear();
+  size_ = 0;
   written_ = 0;
 }
 

@@ -9,7 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace daycount::platform {
@@ -22,13 +23,28 @@ class OutputBuffer {
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void append(std::string_view bytes) {
-    if (!failed_) buffer_.append(bytes);
+    if (failed_ || bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
   void append(char byte) {
-    if (!failed_) buffer_.push_back(byte);
+    if (failed_) return;
+    *room(1) = byte;
+    ++size_;
   }
-  std::string& buffer() { return buffer_; }
-  std::size_t pending() const { return buffer_.size() - written_; }
+  // Bytes written in place: room for `count` more at the end of what is
+  // gathered, then keep() with the end of what was written there (at most
+  // `count` bytes on). Not for an output that failed, which keeps nothing.
+  char* room(std::size_t count) {
+    if (capacity_ - size_ < count) grow(count);
+    return block_.get() + size_;
+  }
+  void keep(const char* end) { size_ = static_cast<std::size_t>(end - block_.get()); }
+  // Room for `count` bytes gathered, made at once.
+  void reserve(std::size_t count) {
+    if (capacity_ < count) grow(count - size_);
+  }
+  std::size_t pending() const { return size_ - written_; }
 
   // Writes everything gathered, waiting as long as the channel needs;
   // false once the output has failed.
@@ -49,8 +65,14 @@ class OutputBuffer {
   virtual bool waitWritable() { return true; }
 
  private:
-  std::string buffer_;
-  std::size_t written_ = 0;  // of buffer_, by writes that took only part of it
+  // A larger block with room for `count` more bytes, what is gathered copied over.
+  [[gnu::noinline]] void grow(std::size_t count);
+
+  // Not cleared when made: only the bytes below size_ are ever read.
+  std::unique_ptr<char[]> block_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::size_t written_ = 0;  // of block_, by writes that took only part of it
   bool failed_ = false;
 };
 

@@ -16,7 +16,7 @@ PipeHost::PipeHost(const MachineAnswers& answers, std::vector<std::string> envir
     : Host(answers, std::move(environment)),
       output_(std::move(output)),
       input_(new std::uint8_t[inputBlockBytes]) {  // not cleared: a read fills what is used
-  output_->buffer().reserve(outputBlockBytes + 1024);
+  output_->reserve(outputBlockBytes + transcriptLineBytes);
 }
 
 PipeHost::~PipeHost() { output_->flush(); }
@@ -24,9 +24,17 @@ PipeHost::~PipeHost() { output_->flush(); }
 void PipeHost::finishTranscript() {
   if (!finalScreenWritten_) {
     finalScreenWritten_ = true;
-    if (!output_->failed()) appendFinalScreen(*this, output_->buffer());
+    if (!output_->failed()) {
+      std::string screen;
+      appendFinalScreen(*this, screen);
+      output_->append(screen);
+    }
   }
-  output_->flush();
+  flushOutput();
+}
+
+void PipeHost::flushOutput() {
+  if (!output_->flush()) inputPosition_ = inputFilled_;
 }
 
 void PipeHost::writeStandardOutput(std::string_view text) {
@@ -34,21 +42,24 @@ void PipeHost::writeStandardOutput(std::string_view text) {
   flushIfFull();
 }
 
-void PipeHost::windowScrolling() {
-  if (!output_->failed()) appendTranscriptRow(*this, 1, output_->buffer());
+// Flattened, so that a row's line is built in this frame, with no call; the
+// line of a row that is not plain glyphs is still a call (writeAnyRow).
+[[gnu::flatten]] void PipeHost::windowScrolling() {
+  // Written in place: the block has room for a line whenever it is not full.
+  if (!output_->failed())
+    output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));
   flushIfFull();
 }
 
 void PipeHost::flushIfFull() {
-  if (output_->pending() >= outputBlockBytes) output_->flush();
+  if (output_->pending() >= outputBlockBytes) flushOutput();
 }
 
 // Most keys are a byte of the block already read that is a key by itself:
 // that case is a few tests and no call, the rest goes the long way.
 std::optional<Key> PipeHost::readKey() {
   Key key;
-  if (inputPosition_ < inputFilled_ && !output_->failed() &&
-      decoder_.decodeAtOnce(input_[inputPosition_], key)) {
+  if (inputPosition_ < inputFilled_ && decoder_.decodeAtOnce(input_[inputPosition_], key)) {
     ++inputPosition_;
     return key;
   }
@@ -64,11 +75,11 @@ std::optional<Key> PipeHost::readKey() {
       decoder_.feed(input_[inputPosition_++]);
       continue;
     }
-    output_->flush();  // the prompt is out before the host waits for its answer
+    flushOutput();  // the prompt is out before the host waits for its answer
     const std::size_t n = readInput(input_.get(), inputBlockBytes);
     if (n == 0) {
       decoder_.endOfInput();
-    } else {
+    } else if (!output_->failed()) {  // else dropped, as flushOutput drops
       inputPosition_ = 0;
       inputFilled_ = n;
     }

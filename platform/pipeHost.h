@@ -42,7 +42,7 @@ class PipeHost : public Host {
   // The final screen, once, then everything gathered out; for restoreHandlers.
   void finishTranscript();
   // Everything gathered out now (before a system's host undoes its own set-up).
-  void flushOutput() { output_->flush(); }
+  void flushOutput();
 
   // Reads the next block of input into `into`, waiting as long as the channel
   // needs; how many bytes came, 0 at the end of input or when it failed.
@@ -56,6 +56,8 @@ class PipeHost : public Host {
   std::unique_ptr<OutputBuffer> output_;
   KeyDecoder decoder_{KeyInput::pipe};
   std::unique_ptr<std::uint8_t[]> input_;
+  // Once the output has failed, inputPosition_ == inputFilled_: the bytes read
+  // and not decoded are dropped, so that readKey's common case need not ask.
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;
   bool finalScreenWritten_ = false;

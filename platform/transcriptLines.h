@@ -4,11 +4,19 @@
 // host that must write the same transcript (the in-memory fuzz host).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/pcMachine.h"
 
 namespace daycount::platform {
+
+// The most bytes a row's line takes: every glyph at most three bytes, then "\n".
+inline constexpr std::size_t transcriptLineBytes = 3 * 80 + 1;
+
+// One row (from 1) as its transcript line, written from `out`, which has room
+// for transcriptLineBytes; returns the end of what was written.
+char* writeTranscriptRow(const PcMachine& machine, int row, char* out);
 
 // One row (from 1) as its transcript line.
 void appendTranscriptRow(const PcMachine& machine, int row, std::string& into);

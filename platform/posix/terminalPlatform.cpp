@@ -129,9 +129,17 @@ void TerminalPlatform::leaveRawMode() {
 void TerminalPlatform::windowScrolling() { renderer_.windowScrolled(); }
 
 void TerminalPlatform::flushScreen() {
-  renderer_.update(screenImageOf(*this), screen_.buffer());
+  renderer_.update(screenImageOf(*this), frame_);
+  sendFrame();
   sendScreen(false);
   lastDraw_ = std::chrono::steady_clock::now();
+}
+
+// The renderer's bytes join what the screen has gathered; a screen that
+// failed takes none, so that nothing is left waiting to be sent.
+void TerminalPlatform::sendFrame() {
+  screen_.append(frame_);
+  frame_.clear();
 }
 
 // Waits for the terminal to take the screen's bytes, and for signals at the
@@ -174,7 +182,8 @@ void TerminalPlatform::giveBackScreen() {
     return;
   }
   takeResize();  // the end comes for the terminal's size as it is now
-  renderer_.release(screenImageOf(*this), screen_.buffer());
+  renderer_.release(screenImageOf(*this), frame_);
+  sendFrame();
   sendScreen(true);
 }
 

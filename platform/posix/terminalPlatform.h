@@ -79,6 +79,7 @@ class TerminalPlatform final : public Host {
   bool enterRawMode();
   void leaveRawMode();
   void flushScreen();
+  void sendFrame();
   void sendScreen(bool ending);
   void giveBackScreen();
   void actOnSignals();
@@ -96,6 +97,7 @@ class TerminalPlatform final : public Host {
   int standardOutputFd_;
   bool standardOutputLineOpen_ = false;  // a refusal written to a terminal, no line end yet
   TerminalRenderer renderer_;
+  std::string frame_;  // what one update of the renderer sends, on its way to screen_
   KeyDecoder decoder_{KeyInput::terminal};
   SignalRouting signals_;
   termios original_{};

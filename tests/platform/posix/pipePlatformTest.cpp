@@ -141,5 +141,39 @@ TEST(PipePlatform, ClosedOutputEndsQuietly) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);  // put back after the run
 }
 
+// Keys already read from the input block stop too when a full block of
+// output fails to leave, whichever output filled it.
+TEST(PipePlatform, OutputThatFailsEndsTheKeysAlreadyRead) {
+  const std::string row(80, 'x');
+  struct Way {
+    const char* name;
+    void (*fill)(PipePlatform& host, const std::string& row);
+  };
+  const Way ways[] = {
+      {"standard output",
+       [](PipePlatform& host, const std::string&) {
+         host.writeStandardOutput(std::string(70000, 'x'));
+       }},
+      {"transcript rows",
+       [](PipePlatform& host, const std::string& row) {
+         for (int i = 0; i < 1000; ++i) {
+           writeAt(host, 1, 1, row);
+           scrollWindow(host);
+         }
+       }},
+  };
+  for (const Way& way : ways) {
+    Pipe input, output;
+    output.closeRead();
+    PipePlatform host({}, {}, input.read, output.write);
+    host.installHandlers();
+    input.put("abcd");
+    EXPECT_EQ(host.readKey(), (Key{'a', 0})) << way.name;  // nothing to write yet
+    way.fill(host, row);
+    EXPECT_EQ(host.readKey(), std::nullopt) << way.name;
+    host.restoreHandlers();
+  }
+}
+
 }  // namespace
 }  // namespace daycount::platform

@@ -35,12 +35,20 @@ class PseudoTerminal {
   }
   ~PseudoTerminal() {
     stop_ = true;
-    collector_.join();
+    if (collector_.joinable()) collector_.join();
     ::close(slave_);
-    ::close(master_);
+    if (master_ >= 0) ::close(master_);
   }
 
   int slave() const { return slave_; }
+  // The terminal goes away: the master side closed, so that writes to the
+  // slave side fail and reads from it end.
+  void hangUp() {
+    stop_ = true;
+    collector_.join();
+    ::close(master_);
+    master_ = -1;
+  }
   void type(std::string_view keys) const {
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
@@ -164,6 +172,30 @@ TEST(TerminalPlatform, NothingButTheRefusalAndItsLineEndAfterARefusal) {
   EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(::read(ends[0], bytes, sizeof bytes))),
             "Program too big");
   ::close(ends[0]);
+}
+
+// A terminal that hangs up: the screen's writes fail, the keys end, and the
+// run still ends, with nothing left waiting to be drawn.
+TEST(TerminalPlatform, HangUpEndsTheRun) {
+  PseudoTerminal terminal;
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  terminal.hangUp();
+  std::atomic<bool> ended = false;
+  std::thread run([&] {
+    host->installHandlers();
+    writeAt(*host, 1, 1, "Type J or G: ?");
+    EXPECT_EQ(host->readKey(), std::nullopt);
+    writeAt(*host, 2, 1, "Goodbye!");
+    host->restoreHandlers();
+    ended = true;
+  });
+  for (int polls = 0; polls < 500 && !ended; ++polls) ::poll(nullptr, 0, 10);
+  if (!ended) {
+    ADD_FAILURE() << "the run did not end after the hang-up";
+    std::_Exit(1);  // the run spins for ever: no way to join it
+  }
+  run.join();
 }
 
 TEST(TerminalPlatform, RunEndingBeforeAnyKeyStillShowsItsScreen) {
