@@ -40,8 +40,8 @@ void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
 }
 
 #if defined(__SSE2__)
-// Four or eight characters a time, interleaved with the attribute in one
-// register. A run that is not whole groups ends with the group that ends at
+// Four, eight or sixteen characters a time, interleaved with the attribute in
+// registers. A run that is not whole groups ends with the group that ends at
 // its last character, which stores again the cells it overlaps with the same
 // bytes; no byte before the run's characters or after them is read or stored.
 void storeFourCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
@@ -56,7 +56,15 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(eight, attributes));
 }
 
-// A run of four cells or more, inlined as storeTogether is.
+void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
+  const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(sixteen, attributes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 16), _mm_unpackhi_epi8(sixteen, attributes));
+}
+
+// A run of four cells or more, inlined as storeTogether is. The loops stop
+// short of the run's end, so that the group ending at the last cell is always
+// the one stored last, with no test of what is left.
 [[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
                                                  const std::uint8_t* characters, std::size_t count,
                                                  std::uint8_t attribute) {
@@ -66,9 +74,15 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
     storeFourCells(cells + 2 * (count - 4), characters + (count - 4), attributes);
     return;
   }
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) storeEightCells(cells + 2 * i, characters + i, attributes);
-  if (i < count) storeEightCells(cells + 2 * (count - 8), characters + (count - 8), attributes);
+  if (count < 16) {
+    storeEightCells(cells, characters, attributes);
+    storeEightCells(cells + 2 * (count - 8), characters + (count - 8), attributes);
+    return;
+  }
+  for (std::size_t i = 0; i + 16 < count; i += 16) {
+    storeSixteenCells(cells + 2 * i, characters + i, attributes);
+  }
+  storeSixteenCells(cells + 2 * (count - 16), characters + (count - 16), attributes);
 }
 #endif
 
@@ -81,8 +95,7 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
   }
 }
 
-// Characters with their attribute into cells that lie together. Inlined into
-// every store, so that a store of one character is two bytes' stores.
+// Characters with their attribute into cells that lie together.
 [[gnu::always_inline]] inline void storeTogether(std::uint8_t* cells,
                                                  const std::uint8_t* characters, std::size_t count,
                                                  std::uint8_t attribute) {
@@ -95,6 +108,14 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
 #else
   storeEach(cells, characters, count, attribute);
 #endif
+}
+
+// A run of any length but one inside the display page: out of line, so that
+// the store of one character (the echo of a key) stays small enough to be
+// made where the console calls it.
+[[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
+                                      std::uint16_t count, std::uint8_t attribute) {
+  storeTogether(cells, characters, count, attribute);
 }
 
 // A row of 80 or 160 bytes filled from a 16-byte piece of eight cells, the
@@ -341,7 +362,8 @@ bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uin
   return shown(segment) && offset + 2u * count <= pageBytes();
 }
 
-// Inside the display page at once; anywhere else placed out of line.
+// Inside the display page at once (one cell in place, a longer run out of
+// line); anywhere else out of line.
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
@@ -350,7 +372,13 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
     storeCellsOffPage(segment, offset, characters, count, attribute);
     return;
   }
-  storeTogether(strip_.data() + stripStart_ + offset, characters, count, attribute);
+  std::uint8_t* const cells = strip_.data() + stripStart_ + offset;
+  if (count == 1) {
+    cells[0] = characters[0];
+    cells[1] = attribute;
+    return;
+  }
+  storeRunOnPage(cells, characters, count, attribute);
 }
 
 void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
