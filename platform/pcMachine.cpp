@@ -118,26 +118,16 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
   storeTogether(cells, characters, count, attribute);
 }
 
-// A row of 80 or 160 bytes filled from a 16-byte piece of eight cells, the
-// length a constant of each case as in copyRowOf.
-template <std::size_t bytes>
-void fillRowOf(std::uint8_t* to, const std::uint8_t* piece) {
-  static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
-  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, piece, 16);
-}
+// Eight cells, each as its two bytes lie in memory.
+using CellPiece = std::array<std::uint8_t, 16>;
 
-// A blank or other character with its attribute into cells that lie together:
-// a whole row (the scroll's new blank row) in 16-byte pieces, any other count
-// as the cell stored count times.
-void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
-                  std::uint8_t attribute) {
-  // Eight cells, each as its two bytes lie in memory.
-  std::array<std::uint8_t, 16> piece;
+CellPiece pieceOf(std::uint8_t character, std::uint8_t attribute) {
+  CellPiece piece;
 #if defined(__SSE2__)
-  // The two bytes in turn, in every byte pair of a register.
+  // The cell as a little-endian word (character, then attribute), in every
+  // 16-bit lane of a register.
   _mm_storeu_si128(reinterpret_cast<__m128i*>(piece.data()),
-                   _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(character)),
-                                     _mm_set1_epi8(static_cast<char>(attribute))));
+                   _mm_set1_epi16(static_cast<std::int16_t>(character | attribute << 8)));
 #else
   // The cell repeated in each 16-bit lane of a 64-bit word: four cells in the
   // same order on any host.
@@ -148,15 +138,39 @@ void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t charact
   std::memcpy(piece.data(), &fourCells, 8);
   std::memcpy(piece.data() + 8, &fourCells, 8);
 #endif
+  return piece;
+}
+
+// A row of 80 or 160 bytes filled with one cell, in 16-byte pieces, the
+// length a constant of each case as in copyRowOf.
+template <std::size_t bytes>
+void fillRowOf(std::uint8_t* to, std::uint8_t character, std::uint8_t attribute) {
+  static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
+  const CellPiece piece = pieceOf(character, attribute);
+  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, piece.data(), 16);
+}
+
+// A blank or other character with its attribute into cells that lie together:
+// a whole row in 16-byte pieces, any other count as the cell stored count times.
+void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
+                  std::uint8_t attribute) {
   if (count == columnsOfMode(3)) {
-    fillRowOf<2 * columnsOfMode(3)>(cells, piece.data());
+    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
     return;
   }
   if (count == columnsOfMode(0)) {
-    fillRowOf<2 * columnsOfMode(0)>(cells, piece.data());
+    fillRowOf<2 * columnsOfMode(0)>(cells, character, attribute);
     return;
   }
+  const CellPiece piece = pieceOf(character, attribute);
   for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, piece.data(), 2);
+}
+
+// Any fill inside the display page but a wide row's: out of line, so that the
+// scroll's new blank row is filled where the console calls for it.
+[[gnu::noinline]] void fillRunOnPage(std::uint8_t* cells, std::uint16_t count,
+                                     std::uint8_t character, std::uint8_t attribute) {
+  fillTogether(cells, count, character, attribute);
 }
 
 // The blank cells' characters are those with no bit set but bit 5: a group of
@@ -395,7 +409,8 @@ void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
   }
 }
 
-// As storeCells: inside the display page at once, anywhere else out of line.
+// As storeCells: inside the display page at once (a wide row in place, any
+// other count out of line), anywhere else out of line.
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
@@ -403,7 +418,12 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
     fillCellsOffPage(segment, offset, count, character, attribute);
     return;
   }
-  fillTogether(strip_.data() + stripStart_ + offset, count, character, attribute);
+  std::uint8_t* const cells = strip_.data() + stripStart_ + offset;
+  if (count == columnsOfMode(3)) {
+    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
+    return;
+  }
+  fillRunOnPage(cells, count, character, attribute);
 }
 
 void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
