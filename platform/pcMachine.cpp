@@ -322,7 +322,7 @@ const std::uint8_t* PcMachine::flatBuffer(std::uint16_t segment) const {
 
 // The display page is the first pageBytes() of the buffer that the mode shows.
 const std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) const {
-  if (shown(segment) && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
+  if (shown(segment) && offset < pageBytes()) return page_ + offset;
   return flatBuffer(segment) + offset;
 }
 
@@ -342,28 +342,28 @@ void PcMachine::takePage() {
   monochromeShown_ = mode_ == 7;
   pageBytes_ = 2u * columns() * rows();
   std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
-  stripStart_ = 0;
+  page_ = strip_.data();
+  pageSegment_ = displaySegment();
   windowScrollMove_ = moveOf(displaySegment(), 0, static_cast<std::uint16_t>(2 * columns()),
                              static_cast<std::uint16_t>(columns() * (rows() - 2)));
 }
 
-void PcMachine::givePageBack() {
-  std::memcpy(flatBuffer(displaySegment()), strip_.data() + stripStart_, pageBytes());
-}
+void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_, pageBytes()); }
 
 // Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were. The
 // row's length a constant of each width, so that every size and offset is one.
 template <std::size_t rowBytes>
 void PcMachine::scrollPage() {
   constexpr std::size_t page = rowBytes * textRows;
-  if (stripStart_ + rowBytes + page > stripBytes) {
-    std::memmove(strip_.data(), strip_.data() + stripStart_, page);
-    stripStart_ = 0;
+  std::uint8_t* const strip = strip_.data();
+  if (page_ + rowBytes + page > strip + stripBytes) {
+    std::memmove(strip, page_, page);
+    page_ = strip;
   }
-  std::uint8_t* const old = strip_.data() + stripStart_;
+  std::uint8_t* const old = page_;
   copyRowOf<rowBytes>(old + page, old + page - rowBytes);
   copyRowOf<rowBytes>(old + page - rowBytes, old + page - 2 * rowBytes);
-  stripStart_ += rowBytes;
+  page_ = old + rowBytes;
 }
 
 std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) const {
@@ -372,8 +372,10 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 
 // Whether cells [offset, offset + 2 x count) of `segment` lie inside the display
 // page, as the console's stores all do: they are then the strip's, found at once.
+// The display segment itself is the one test; any other segment that the mode
+// shows as well is left to the general path.
 bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
-  return shown(segment) && offset + 2u * count <= pageBytes();
+  return segment == pageSegment_ && offset + 2u * count <= pageBytes();
 }
 
 // Inside the display page at once (one cell in place, a longer run out of
@@ -386,7 +388,7 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
     storeCellsOffPage(segment, offset, characters, count, attribute);
     return;
   }
-  std::uint8_t* const cells = strip_.data() + stripStart_ + offset;
+  std::uint8_t* const cells = page_ + offset;
   if (count == 1) {
     cells[0] = characters[0];
     cells[1] = attribute;
@@ -418,7 +420,7 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
     fillCellsOffPage(segment, offset, count, character, attribute);
     return;
   }
-  std::uint8_t* const cells = strip_.data() + stripStart_ + offset;
+  std::uint8_t* const cells = page_ + offset;
   if (count == columnsOfMode(3)) {
     fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
     return;
@@ -523,20 +525,18 @@ std::uint16_t PcMachine::displaySegment() const {
   return mode_ == 7 ? monochromeTextSegment : colourTextSegment;
 }
 
-std::span<const std::uint8_t> PcMachine::displayPage() const {
-  return {strip_.data() + stripStart_, pageBytes()};
-}
+std::span<const std::uint8_t> PcMachine::displayPage() const { return {page_, pageBytes()}; }
 
 std::uint8_t PcMachine::cellCharacter(int row, int column) const {
-  return strip_[stripStart_ + 2 * ((row - 1) * columns() + (column - 1))];
+  return page_[2 * ((row - 1) * columns() + (column - 1))];
 }
 
 std::uint8_t PcMachine::cellAttribute(int row, int column) const {
-  return strip_[stripStart_ + 2 * ((row - 1) * columns() + (column - 1)) + 1];
+  return page_[2 * ((row - 1) * columns() + (column - 1)) + 1];
 }
 
 int PcMachine::rowLength(int row) const {
-  return lengthOfRow(strip_.data() + stripStart_ + 2u * (row - 1) * columns(), columns());
+  return lengthOfRow(page_ + 2u * (row - 1) * columns(), columns());
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }

@@ -176,12 +176,14 @@ class PcMachine : public Platform {
   std::size_t memoryBytes_;
   std::vector<std::uint8_t> colourBuffer_;
   std::vector<std::uint8_t> monochromeBuffer_;
-  std::vector<std::uint8_t> strip_;  // the display page, from stripStart_
-  std::size_t stripStart_ = 0;
+  std::vector<std::uint8_t> strip_;
+  std::uint8_t* page_ = nullptr;  // the display page's first byte, in the strip
   // What the mode decides of the page, kept from the mode's set-up (takePage)
-  // for every store's test: its bytes, and which buffer holds it.
+  // for every store's test: its bytes, which buffer holds it, and the display
+  // segment.
   std::size_t pageBytes_ = 0;
   bool monochromeShown_ = false;
+  std::uint16_t pageSegment_ = 0;
   // The window's scroll in the current mode (moveOf): rows 2 to H - 1 onto row 1.
   std::uint64_t windowScrollMove_ = 0;
   std::array<std::uint8_t, 256> bios_{};

@@ -217,6 +217,39 @@ TEST(PcMachine, RunsAndMovesAcrossThePageEdgeAndRoundTheBufferAgreeWithFlatBuffe
   pc.expectSame("a move that would leave the buffer does nothing");
 }
 
+// The console reaches the page through the display segment, known at once.
+// Every other segment but the monochrome one is the colour buffer all the same,
+// shown or not, and must reach the same cells the longer way.
+TEST(PcMachine, CellsThroughAnySegmentButTheMonochromeOneAreTheColourBuffers) {
+  struct Case {
+    std::uint8_t mode;
+    std::uint16_t segment;
+  };
+  const Case cases[] = {
+      {3, colourTextSegment},
+      {3, 0xA000},
+      {3, 0xB801},
+      {1, colourTextSegment},
+      {1, 0xA000},
+      {7, monochromeTextSegment},
+      {7, 0xA000},
+      {7, colourTextSegment},
+  };
+  for (const Case& c : cases) {
+    MachineAndModel pc(c.mode);
+    const std::string where =
+        "mode " + std::to_string(c.mode) + ", segment " + std::to_string(c.segment);
+    const auto rowBytes = static_cast<std::uint16_t>(2 * pc.columns());
+    pc.store(c.segment, rowBytes, textOf("x"), 0x1F);
+    pc.store(c.segment, static_cast<std::uint16_t>(2 * rowBytes + 6), textOf("a longer run"), 0x2E);
+    pc.fill(c.segment, static_cast<std::uint16_t>(3 * rowBytes), pc.columns(), '-', 0x4F);
+    pc.fill(c.segment, static_cast<std::uint16_t>(4 * rowBytes + 2), 5, '=', 0x70);
+    pc.expectSame(where);
+    pc.move(c.segment, 0, rowBytes, static_cast<std::uint16_t>(pc.columns() * (textRows - 2)));
+    pc.expectSame(where + ", after a move of the window's rows");
+  }
+}
+
 TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
   MachineAndModel pc(3);
   std::mt19937 random(1582);
