@@ -299,12 +299,6 @@ void PcMachine::setVideoMode(std::uint8_t mode) {
   bios_[biosModeOffset] = mode;
 }
 
-std::uint64_t PcMachine::moveOf(std::uint16_t segment, std::uint16_t destination,
-                                std::uint16_t source, std::uint16_t count) {
-  return std::uint64_t{segment} | std::uint64_t{destination} << 16 | std::uint64_t{source} << 32 |
-         std::uint64_t{count} << 48;
-}
-
 void PcMachine::setPalette(const std::array<std::uint8_t, 17>& registers) {
   palette_ = registers;
   ++paletteWrites_;
@@ -344,8 +338,8 @@ void PcMachine::takePage() {
   std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
   page_ = strip_.data();
   pageSegment_ = displaySegment();
-  windowScrollMove_ = moveOf(displaySegment(), 0, static_cast<std::uint16_t>(2 * columns()),
-                             static_cast<std::uint16_t>(columns() * (rows() - 2)));
+  windowRowsSource_ = static_cast<std::uint16_t>(2 * columns());
+  windowRowsCount_ = static_cast<std::uint16_t>(columns() * (rows() - 2));
 }
 
 void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_, pageBytes()); }
@@ -445,15 +439,10 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
   // The window's scroll, the common move, is known by its four arguments at once.
-  if (moveOf(segment, destination, source, count) == windowScrollMove_) {
+  if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
+      segment == pageSegment_) {
     scrollWindowPage();
     return;
-  }
-  const std::size_t bytes = 2u * count;
-  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  const std::size_t rowBytes = 2u * columns();
-  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
-    windowScrolling();
   }
   moveBlock(segment, destination, source, count);
 }
@@ -473,6 +462,11 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
 [[gnu::noinline]] void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination,
                                             std::uint16_t source, std::uint16_t count) {
   const std::size_t bytes = 2u * count;
+  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+  const std::size_t rowBytes = 2u * columns();
+  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
+    windowScrolling();
+  }
   std::uint8_t* to = run(segment, destination, count);
   const std::uint8_t* from = run(segment, source, count);
   if (to != nullptr && from != nullptr) {

@@ -163,9 +163,6 @@ class PcMachine : public Platform {
   void scrollPage();
   // The window's scroll as moveCells sees it: the host told, then the page slid.
   void scrollWindowPage();
-  // A block move's arguments as one value, to know the window's scroll by.
-  static std::uint64_t moveOf(std::uint16_t segment, std::uint16_t destination,
-                              std::uint16_t source, std::uint16_t count);
   // Any other block move of cells.
   void moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count);
@@ -184,8 +181,10 @@ class PcMachine : public Platform {
   std::size_t pageBytes_ = 0;
   bool monochromeShown_ = false;
   std::uint16_t pageSegment_ = 0;
-  // The window's scroll in the current mode (moveOf): rows 2 to H - 1 onto row 1.
-  std::uint64_t windowScrollMove_ = 0;
+  // The window's scroll in the current mode: rows 2 to H - 1 (from this source,
+  // this many cells) onto row 1 of the display segment.
+  std::uint16_t windowRowsSource_ = 0;
+  std::uint16_t windowRowsCount_ = 0;
   std::array<std::uint8_t, 256> bios_{};
   std::array<std::uint8_t, 17> palette_{};
   std::vector<std::uint8_t> modeControlWrites_;
