@@ -288,8 +288,8 @@ void PcMachine::setCursorShape(std::uint16_t shape) {
 
 void PcMachine::setCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
   const std::uint16_t offset = biosCursorWordOffset + 2 * (page & 7);
-  bios_[offset] = column;
-  bios_[offset + 1] = row;
+  const std::array<std::uint8_t, 2> word{column, row};
+  std::memcpy(bios_.data() + offset, word.data(), 2);
 }
 
 void PcMachine::setVideoMode(std::uint8_t mode) {

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,8 +89,17 @@ class PcMachine : public Platform {
     bios_[offset & 0xFF] = value;
   }
   void writeBiosWord(std::uint16_t offset, std::uint16_t value) override {
-    bios_[offset & 0xFF] = static_cast<std::uint8_t>(value & 0xFF);
-    bios_[(offset + 1) & 0xFF] = static_cast<std::uint8_t>(value >> 8);
+    const std::uint8_t at = offset & 0xFF;
+    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
+                                            static_cast<std::uint8_t>(value >> 8)};
+    // A word that does not wrap round the area's end is one store; where the
+    // offset is known to be even, as a cursor word's is, the test folds away.
+    if (at != 0xFF) {
+      std::memcpy(bios_.data() + at, bytes.data(), 2);
+      return;
+    }
+    bios_[at] = bytes[0];
+    bios_[0] = bytes[1];
   }
   void readRom(std::uint32_t address, std::span<std::uint8_t> into) override;
 

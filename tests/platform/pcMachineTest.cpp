@@ -292,5 +292,39 @@ TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
   pc.expectSame("the end");
 }
 
+// A word of the BIOS data area is its low byte at the offset and its high
+// byte after it, the offset taken within the area's 256 bytes: a word at its
+// last byte wraps round to its first, and no other byte changes.
+TEST(PcMachine, BiosWordsLandLowByteFirstAndWrapRoundTheArea) {
+  struct Case {
+    std::uint16_t offset;
+    std::uint8_t low;
+    std::uint8_t high;
+  };
+  const Case cases[] = {
+      {biosCursorWordOffset + 2, 0x52, 0x53},  // a cursor word
+      {0x31, 0x31, 0x32},                      // an odd offset inside the area
+      {0xFE, 0xFE, 0xFF},                      // the area's last whole word
+      {0xFF, 0xFF, 0x00},                      // round the end
+      {0x1FF, 0xFF, 0x00},                     // an offset past the area, the same
+      {0x130, 0x30, 0x31},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform machine;
+    std::array<std::uint8_t, 256> before{};
+    for (int at = 0; at < 256; ++at) {
+      if (at == biosTickCountOffset) continue;  // a look at it moves the count on
+      before[at] = machine.readBiosByte(static_cast<std::uint16_t>(at));
+    }
+    machine.writeBiosWord(c.offset, 0xA55A);
+    for (int at = 0; at < 256; ++at) {
+      if (at == biosTickCountOffset) continue;
+      const std::uint8_t expected = at == c.low ? 0x5A : at == c.high ? 0xA5 : before[at];
+      EXPECT_EQ(machine.readBiosByte(static_cast<std::uint16_t>(at)), expected)
+          << "word at " << std::hex << c.offset << ", byte " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace daycount::platform
