@@ -201,23 +201,46 @@ bool blankThirtyTwoCells(const std::uint8_t* cells, __m128i characterBitsButBlan
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The cells of the sixteen from `cells` that are not blank, one bit each.
+unsigned notBlankOfSixteen(const std::uint8_t* cells, __m128i characterBitsButBlank) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
+                                              _mm_and_si128(second, characterBitsButBlank));
+  const auto blank =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
+  return ~blank & 0xFFFFu;
+}
+
+// A wide row in straight-line tests: its last 32 cells first, as most rows end
+// before them; then cells 33 to 48, where most end; then a row found blank in
+// one more test of its first 32 cells.
+int lengthOfWideRow(const std::uint8_t* cells, __m128i characterBitsButBlank) {
+  static_assert(columnsOfMode(3) == 80, "a wide row is five groups of sixteen cells");
+  if (!blankThirtyTwoCells(cells + 2 * 48, characterBitsButBlank)) {
+    if (const unsigned last = notBlankOfSixteen(cells + 2 * 64, characterBitsButBlank)) {
+      return 64 + std::bit_width(last);
+    }
+    return 48 + std::bit_width(notBlankOfSixteen(cells + 2 * 48, characterBitsButBlank));
+  }
+  if (const unsigned last = notBlankOfSixteen(cells + 2 * 32, characterBitsButBlank)) {
+    return 32 + std::bit_width(last);
+  }
+  if (blankThirtyTwoCells(cells, characterBitsButBlank)) return 0;
+  if (const unsigned last = notBlankOfSixteen(cells + 2 * 16, characterBitsButBlank)) {
+    return 16 + std::bit_width(last);
+  }
+  return std::bit_width(notBlankOfSixteen(cells, characterBitsButBlank));
+}
+
 int lengthOfRow(const std::uint8_t* cells, int columns) {
   const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
-  int scanFrom = columns - 16;
-  // Most wide rows end before their last 32 cells: one test passes over both groups.
-  if (columns >= 48 && blankThirtyTwoCells(cells + 2 * (columns - 32), characterBitsButBlank)) {
-    scanFrom = columns - 48;
-  }
-  for (int start = scanFrom;; start -= 16) {
+  if (columns == columnsOfMode(3)) return lengthOfWideRow(cells, characterBitsButBlank);
+  for (int start = columns - 16;; start -= 16) {
     start = std::max(start, 0);
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start));
-    const __m128i second =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start + 16));
-    const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
-                                                _mm_and_si128(second, characterBitsButBlank));
-    const auto blank =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
-    if (blank != 0xFFFF) return start + std::bit_width(~blank & 0xFFFFu);
+    if (const unsigned last = notBlankOfSixteen(cells + 2 * start, characterBitsButBlank)) {
+      return start + std::bit_width(last);
+    }
     if (start == 0) return 0;
   }
 }
