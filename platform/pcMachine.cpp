@@ -40,8 +40,8 @@ void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
 }
 
 #if defined(__SSE2__)
-// Four or eight characters a time, interleaved with the attribute in one
-// register. A run that is not whole groups ends with the group that ends at
+// Four, eight or sixteen characters a time, interleaved with the attribute in
+// registers. A run that is not whole groups ends with the group that ends at
 // its last character, which stores again the cells it overlaps with the same
 // bytes; no byte before the run's characters or after them is read or stored.
 void storeFourCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
@@ -56,7 +56,15 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(eight, attributes));
 }
 
-// A run of four cells or more, inlined as storeTogether is.
+void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
+  const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(characters));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), _mm_unpacklo_epi8(sixteen, attributes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 16), _mm_unpackhi_epi8(sixteen, attributes));
+}
+
+// A run of four cells or more, inlined as storeTogether is. The loops stop
+// short of the run's end, so that the group ending at the last cell is always
+// the one stored last, with no test of what is left.
 [[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
                                                  const std::uint8_t* characters, std::size_t count,
                                                  std::uint8_t attribute) {
@@ -66,9 +74,15 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
     storeFourCells(cells + 2 * (count - 4), characters + (count - 4), attributes);
     return;
   }
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) storeEightCells(cells + 2 * i, characters + i, attributes);
-  if (i < count) storeEightCells(cells + 2 * (count - 8), characters + (count - 8), attributes);
+  if (count < 16) {
+    storeEightCells(cells, characters, attributes);
+    storeEightCells(cells + 2 * (count - 8), characters + (count - 8), attributes);
+    return;
+  }
+  for (std::size_t i = 0; i + 16 < count; i += 16) {
+    storeSixteenCells(cells + 2 * i, characters + i, attributes);
+  }
+  storeSixteenCells(cells + 2 * (count - 16), characters + (count - 16), attributes);
 }
 #endif
 
@@ -81,8 +95,7 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
   }
 }
 
-// Characters with their attribute into cells that lie together. Inlined into
-// every store, so that a store of one character is two bytes' stores.
+// Characters with their attribute into cells that lie together.
 [[gnu::always_inline]] inline void storeTogether(std::uint8_t* cells,
                                                  const std::uint8_t* characters, std::size_t count,
                                                  std::uint8_t attribute) {
@@ -97,26 +110,24 @@ void storeEightCells(std::uint8_t* cells, const std::uint8_t* characters, __m128
 #endif
 }
 
-// A row of 80 or 160 bytes filled from a 16-byte piece of eight cells, the
-// length a constant of each case as in copyRowOf.
-template <std::size_t bytes>
-void fillRowOf(std::uint8_t* to, const std::uint8_t* piece) {
-  static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
-  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, piece, 16);
+// A run of any length but one inside the display page: out of line, so that
+// the store of one character (the echo of a key) stays small enough to be
+// made where the console calls it.
+[[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
+                                      std::uint16_t count, std::uint8_t attribute) {
+  storeTogether(cells, characters, count, attribute);
 }
 
-// A blank or other character with its attribute into cells that lie together:
-// a whole row (the scroll's new blank row) in 16-byte pieces, any other count
-// as the cell stored count times.
-void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
-                  std::uint8_t attribute) {
-  // Eight cells, each as its two bytes lie in memory.
-  std::array<std::uint8_t, 16> piece;
+// Eight cells, each as its two bytes lie in memory.
+using CellPiece = std::array<std::uint8_t, 16>;
+
+CellPiece pieceOf(std::uint8_t character, std::uint8_t attribute) {
+  CellPiece piece;
 #if defined(__SSE2__)
-  // The two bytes in turn, in every byte pair of a register.
+  // The cell as a little-endian word (character, then attribute), in every
+  // 16-bit lane of a register.
   _mm_storeu_si128(reinterpret_cast<__m128i*>(piece.data()),
-                   _mm_unpacklo_epi8(_mm_set1_epi8(static_cast<char>(character)),
-                                     _mm_set1_epi8(static_cast<char>(attribute))));
+                   _mm_set1_epi16(static_cast<std::int16_t>(character | attribute << 8)));
 #else
   // The cell repeated in each 16-bit lane of a 64-bit word: four cells in the
   // same order on any host.
@@ -127,15 +138,39 @@ void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t charact
   std::memcpy(piece.data(), &fourCells, 8);
   std::memcpy(piece.data() + 8, &fourCells, 8);
 #endif
+  return piece;
+}
+
+// A row of 80 or 160 bytes filled with one cell, in 16-byte pieces, the
+// length a constant of each case as in copyRowOf.
+template <std::size_t bytes>
+void fillRowOf(std::uint8_t* to, std::uint8_t character, std::uint8_t attribute) {
+  static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
+  const CellPiece piece = pieceOf(character, attribute);
+  for (std::size_t at = 0; at < bytes; at += 16) std::memcpy(to + at, piece.data(), 16);
+}
+
+// A blank or other character with its attribute into cells that lie together:
+// a whole row in 16-byte pieces, any other count as the cell stored count times.
+void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
+                  std::uint8_t attribute) {
   if (count == columnsOfMode(3)) {
-    fillRowOf<2 * columnsOfMode(3)>(cells, piece.data());
+    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
     return;
   }
   if (count == columnsOfMode(0)) {
-    fillRowOf<2 * columnsOfMode(0)>(cells, piece.data());
+    fillRowOf<2 * columnsOfMode(0)>(cells, character, attribute);
     return;
   }
+  const CellPiece piece = pieceOf(character, attribute);
   for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, piece.data(), 2);
+}
+
+// Any fill inside the display page but a wide row's: out of line, so that the
+// scroll's new blank row is filled where the console calls for it.
+[[gnu::noinline]] void fillRunOnPage(std::uint8_t* cells, std::uint16_t count,
+                                     std::uint8_t character, std::uint8_t attribute) {
+  fillTogether(cells, count, character, attribute);
 }
 
 // The blank cells' characters are those with no bit set but bit 5: a group of
@@ -166,23 +201,46 @@ bool blankThirtyTwoCells(const std::uint8_t* cells, __m128i characterBitsButBlan
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The cells of the sixteen from `cells` that are not blank, one bit each.
+unsigned notBlankOfSixteen(const std::uint8_t* cells, __m128i characterBitsButBlank) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
+                                              _mm_and_si128(second, characterBitsButBlank));
+  const auto blank =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
+  return ~blank & 0xFFFFu;
+}
+
+// A wide row in straight-line tests: its last 32 cells first, as most rows end
+// before them; then cells 33 to 48, where most end; then a row found blank in
+// one more test of its first 32 cells.
+int lengthOfWideRow(const std::uint8_t* cells, __m128i characterBitsButBlank) {
+  static_assert(columnsOfMode(3) == 80, "a wide row is five groups of sixteen cells");
+  if (!blankThirtyTwoCells(cells + 2 * 48, characterBitsButBlank)) {
+    if (const unsigned last = notBlankOfSixteen(cells + 2 * 64, characterBitsButBlank)) {
+      return 64 + std::bit_width(last);
+    }
+    return 48 + std::bit_width(notBlankOfSixteen(cells + 2 * 48, characterBitsButBlank));
+  }
+  if (const unsigned last = notBlankOfSixteen(cells + 2 * 32, characterBitsButBlank)) {
+    return 32 + std::bit_width(last);
+  }
+  if (blankThirtyTwoCells(cells, characterBitsButBlank)) return 0;
+  if (const unsigned last = notBlankOfSixteen(cells + 2 * 16, characterBitsButBlank)) {
+    return 16 + std::bit_width(last);
+  }
+  return std::bit_width(notBlankOfSixteen(cells, characterBitsButBlank));
+}
+
 int lengthOfRow(const std::uint8_t* cells, int columns) {
   const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
-  int scanFrom = columns - 16;
-  // Most wide rows end before their last 32 cells: one test passes over both groups.
-  if (columns >= 48 && blankThirtyTwoCells(cells + 2 * (columns - 32), characterBitsButBlank)) {
-    scanFrom = columns - 48;
-  }
-  for (int start = scanFrom;; start -= 16) {
+  if (columns == columnsOfMode(3)) return lengthOfWideRow(cells, characterBitsButBlank);
+  for (int start = columns - 16;; start -= 16) {
     start = std::max(start, 0);
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start));
-    const __m128i second =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 2 * start + 16));
-    const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
-                                                _mm_and_si128(second, characterBitsButBlank));
-    const auto blank =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
-    if (blank != 0xFFFF) return start + std::bit_width(~blank & 0xFFFFu);
+    if (const unsigned last = notBlankOfSixteen(cells + 2 * start, characterBitsButBlank)) {
+      return start + std::bit_width(last);
+    }
     if (start == 0) return 0;
   }
 }
@@ -253,8 +311,8 @@ void PcMachine::setCursorShape(std::uint16_t shape) {
 
 void PcMachine::setCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
   const std::uint16_t offset = biosCursorWordOffset + 2 * (page & 7);
-  bios_[offset] = column;
-  bios_[offset + 1] = row;
+  const std::array<std::uint8_t, 2> word{column, row};
+  std::memcpy(bios_.data() + offset, word.data(), 2);
 }
 
 void PcMachine::setVideoMode(std::uint8_t mode) {
@@ -262,12 +320,6 @@ void PcMachine::setVideoMode(std::uint8_t mode) {
   mode_ = mode;
   takePage();
   bios_[biosModeOffset] = mode;
-}
-
-std::uint64_t PcMachine::moveOf(std::uint16_t segment, std::uint16_t destination,
-                                std::uint16_t source, std::uint16_t count) {
-  return std::uint64_t{segment} | std::uint64_t{destination} << 16 | std::uint64_t{source} << 32 |
-         std::uint64_t{count} << 48;
 }
 
 void PcMachine::setPalette(const std::array<std::uint8_t, 17>& registers) {
@@ -287,7 +339,7 @@ const std::uint8_t* PcMachine::flatBuffer(std::uint16_t segment) const {
 
 // The display page is the first pageBytes() of the buffer that the mode shows.
 const std::uint8_t* PcMachine::cellByte(std::uint16_t segment, std::size_t offset) const {
-  if (shown(segment) && offset < pageBytes()) return strip_.data() + stripStart_ + offset;
+  if (shown(segment) && offset < pageBytes()) return page_ + offset;
   return flatBuffer(segment) + offset;
 }
 
@@ -307,28 +359,28 @@ void PcMachine::takePage() {
   monochromeShown_ = mode_ == 7;
   pageBytes_ = 2u * columns() * rows();
   std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
-  stripStart_ = 0;
-  windowScrollMove_ = moveOf(displaySegment(), 0, static_cast<std::uint16_t>(2 * columns()),
-                             static_cast<std::uint16_t>(columns() * (rows() - 2)));
+  page_ = strip_.data();
+  pageSegment_ = displaySegment();
+  windowRowsSource_ = static_cast<std::uint16_t>(2 * columns());
+  windowRowsCount_ = static_cast<std::uint16_t>(columns() * (rows() - 2));
 }
 
-void PcMachine::givePageBack() {
-  std::memcpy(flatBuffer(displaySegment()), strip_.data() + stripStart_, pageBytes());
-}
+void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_, pageBytes()); }
 
 // Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were. The
 // row's length a constant of each width, so that every size and offset is one.
 template <std::size_t rowBytes>
 void PcMachine::scrollPage() {
   constexpr std::size_t page = rowBytes * textRows;
-  if (stripStart_ + rowBytes + page > stripBytes) {
-    std::memmove(strip_.data(), strip_.data() + stripStart_, page);
-    stripStart_ = 0;
+  std::uint8_t* const strip = strip_.data();
+  if (page_ + rowBytes + page > strip + stripBytes) {
+    std::memmove(strip, page_, page);
+    page_ = strip;
   }
-  std::uint8_t* const old = strip_.data() + stripStart_;
+  std::uint8_t* const old = page_;
   copyRowOf<rowBytes>(old + page, old + page - rowBytes);
   copyRowOf<rowBytes>(old + page - rowBytes, old + page - 2 * rowBytes);
-  stripStart_ += rowBytes;
+  page_ = old + rowBytes;
 }
 
 std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) const {
@@ -337,11 +389,14 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 
 // Whether cells [offset, offset + 2 x count) of `segment` lie inside the display
 // page, as the console's stores all do: they are then the strip's, found at once.
+// The display segment itself is the one test; any other segment that the mode
+// shows as well is left to the general path.
 bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
-  return shown(segment) && offset + 2u * count <= pageBytes();
+  return segment == pageSegment_ && offset + 2u * count <= pageBytes();
 }
 
-// Inside the display page at once; anywhere else placed out of line.
+// Inside the display page at once (one cell in place, a longer run out of
+// line); anywhere else out of line.
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
@@ -350,7 +405,13 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
     storeCellsOffPage(segment, offset, characters, count, attribute);
     return;
   }
-  storeTogether(strip_.data() + stripStart_ + offset, characters, count, attribute);
+  std::uint8_t* const cells = page_ + offset;
+  if (count == 1) {
+    cells[0] = characters[0];
+    cells[1] = attribute;
+    return;
+  }
+  storeRunOnPage(cells, characters, count, attribute);
 }
 
 void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
@@ -367,7 +428,8 @@ void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
   }
 }
 
-// As storeCells: inside the display page at once, anywhere else out of line.
+// As storeCells: inside the display page at once (a wide row in place, any
+// other count out of line), anywhere else out of line.
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
@@ -375,7 +437,12 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
     fillCellsOffPage(segment, offset, count, character, attribute);
     return;
   }
-  fillTogether(strip_.data() + stripStart_ + offset, count, character, attribute);
+  std::uint8_t* const cells = page_ + offset;
+  if (count == columnsOfMode(3)) {
+    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
+    return;
+  }
+  fillRunOnPage(cells, count, character, attribute);
 }
 
 void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
@@ -395,15 +462,10 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
   // The window's scroll, the common move, is known by its four arguments at once.
-  if (moveOf(segment, destination, source, count) == windowScrollMove_) {
+  if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
+      segment == pageSegment_) {
     scrollWindowPage();
     return;
-  }
-  const std::size_t bytes = 2u * count;
-  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
-  const std::size_t rowBytes = 2u * columns();
-  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
-    windowScrolling();
   }
   moveBlock(segment, destination, source, count);
 }
@@ -423,6 +485,11 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
 [[gnu::noinline]] void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination,
                                             std::uint16_t source, std::uint16_t count) {
   const std::size_t bytes = 2u * count;
+  if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
+  const std::size_t rowBytes = 2u * columns();
+  if (segment == displaySegment() && destination == 0 && source == rowBytes && count != 0) {
+    windowScrolling();
+  }
   std::uint8_t* to = run(segment, destination, count);
   const std::uint8_t* from = run(segment, source, count);
   if (to != nullptr && from != nullptr) {
@@ -475,20 +542,18 @@ std::uint16_t PcMachine::displaySegment() const {
   return mode_ == 7 ? monochromeTextSegment : colourTextSegment;
 }
 
-std::span<const std::uint8_t> PcMachine::displayPage() const {
-  return {strip_.data() + stripStart_, pageBytes()};
-}
+std::span<const std::uint8_t> PcMachine::displayPage() const { return {page_, pageBytes()}; }
 
 std::uint8_t PcMachine::cellCharacter(int row, int column) const {
-  return strip_[stripStart_ + 2 * ((row - 1) * columns() + (column - 1))];
+  return page_[2 * ((row - 1) * columns() + (column - 1))];
 }
 
 std::uint8_t PcMachine::cellAttribute(int row, int column) const {
-  return strip_[stripStart_ + 2 * ((row - 1) * columns() + (column - 1)) + 1];
+  return page_[2 * ((row - 1) * columns() + (column - 1)) + 1];
 }
 
 int PcMachine::rowLength(int row) const {
-  return lengthOfRow(strip_.data() + stripStart_ + 2u * (row - 1) * columns(), columns());
+  return lengthOfRow(page_ + 2u * (row - 1) * columns(), columns());
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -88,8 +89,17 @@ class PcMachine : public Platform {
     bios_[offset & 0xFF] = value;
   }
   void writeBiosWord(std::uint16_t offset, std::uint16_t value) override {
-    bios_[offset & 0xFF] = static_cast<std::uint8_t>(value & 0xFF);
-    bios_[(offset + 1) & 0xFF] = static_cast<std::uint8_t>(value >> 8);
+    const std::uint8_t at = offset & 0xFF;
+    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
+                                            static_cast<std::uint8_t>(value >> 8)};
+    // A word that does not wrap round the area's end is one store; where the
+    // offset is known to be even, as a cursor word's is, the test folds away.
+    if (at != 0xFF) {
+      std::memcpy(bios_.data() + at, bytes.data(), 2);
+      return;
+    }
+    bios_[at] = bytes[0];
+    bios_[0] = bytes[1];
   }
   void readRom(std::uint32_t address, std::span<std::uint8_t> into) override;
 
@@ -163,9 +173,6 @@ class PcMachine : public Platform {
   void scrollPage();
   // The window's scroll as moveCells sees it: the host told, then the page slid.
   void scrollWindowPage();
-  // A block move's arguments as one value, to know the window's scroll by.
-  static std::uint64_t moveOf(std::uint16_t segment, std::uint16_t destination,
-                              std::uint16_t source, std::uint16_t count);
   // Any other block move of cells.
   void moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count);
@@ -176,14 +183,18 @@ class PcMachine : public Platform {
   std::size_t memoryBytes_;
   std::vector<std::uint8_t> colourBuffer_;
   std::vector<std::uint8_t> monochromeBuffer_;
-  std::vector<std::uint8_t> strip_;  // the display page, from stripStart_
-  std::size_t stripStart_ = 0;
+  std::vector<std::uint8_t> strip_;
+  std::uint8_t* page_ = nullptr;  // the display page's first byte, in the strip
   // What the mode decides of the page, kept from the mode's set-up (takePage)
-  // for every store's test: its bytes, and which buffer holds it.
+  // for every store's test: its bytes, which buffer holds it, and the display
+  // segment.
   std::size_t pageBytes_ = 0;
   bool monochromeShown_ = false;
-  // The window's scroll in the current mode (moveOf): rows 2 to H - 1 onto row 1.
-  std::uint64_t windowScrollMove_ = 0;
+  std::uint16_t pageSegment_ = 0;
+  // The window's scroll in the current mode: rows 2 to H - 1 (from this source,
+  // this many cells) onto row 1 of the display segment.
+  std::uint16_t windowRowsSource_ = 0;
+  std::uint16_t windowRowsCount_ = 0;
   std::array<std::uint8_t, 256> bios_{};
   std::array<std::uint8_t, 17> palette_{};
   std::vector<std::uint8_t> modeControlWrites_;

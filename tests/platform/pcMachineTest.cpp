@@ -217,6 +217,39 @@ TEST(PcMachine, RunsAndMovesAcrossThePageEdgeAndRoundTheBufferAgreeWithFlatBuffe
   pc.expectSame("a move that would leave the buffer does nothing");
 }
 
+// The console reaches the page through the display segment, known at once.
+// Every other segment but the monochrome one is the colour buffer all the same,
+// shown or not, and must reach the same cells the longer way.
+TEST(PcMachine, CellsThroughAnySegmentButTheMonochromeOneAreTheColourBuffers) {
+  struct Case {
+    std::uint8_t mode;
+    std::uint16_t segment;
+  };
+  const Case cases[] = {
+      {3, colourTextSegment},
+      {3, 0xA000},
+      {3, 0xB801},
+      {1, colourTextSegment},
+      {1, 0xA000},
+      {7, monochromeTextSegment},
+      {7, 0xA000},
+      {7, colourTextSegment},
+  };
+  for (const Case& c : cases) {
+    MachineAndModel pc(c.mode);
+    const std::string where =
+        "mode " + std::to_string(c.mode) + ", segment " + std::to_string(c.segment);
+    const auto rowBytes = static_cast<std::uint16_t>(2 * pc.columns());
+    pc.store(c.segment, rowBytes, textOf("x"), 0x1F);
+    pc.store(c.segment, static_cast<std::uint16_t>(2 * rowBytes + 6), textOf("a longer run"), 0x2E);
+    pc.fill(c.segment, static_cast<std::uint16_t>(3 * rowBytes), pc.columns(), '-', 0x4F);
+    pc.fill(c.segment, static_cast<std::uint16_t>(4 * rowBytes + 2), 5, '=', 0x70);
+    pc.expectSame(where);
+    pc.move(c.segment, 0, rowBytes, static_cast<std::uint16_t>(pc.columns() * (textRows - 2)));
+    pc.expectSame(where + ", after a move of the window's rows");
+  }
+}
+
 TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
   MachineAndModel pc(3);
   std::mt19937 random(1582);
@@ -257,6 +290,40 @@ TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
     if (step % 250 == 0) pc.expectSame("step " + std::to_string(step));
   }
   pc.expectSame("the end");
+}
+
+// A word of the BIOS data area is its low byte at the offset and its high
+// byte after it, the offset taken within the area's 256 bytes: a word at its
+// last byte wraps round to its first, and no other byte changes.
+TEST(PcMachine, BiosWordsLandLowByteFirstAndWrapRoundTheArea) {
+  struct Case {
+    std::uint16_t offset;
+    std::uint8_t low;
+    std::uint8_t high;
+  };
+  const Case cases[] = {
+      {biosCursorWordOffset + 2, 0x52, 0x53},  // a cursor word
+      {0x31, 0x31, 0x32},                      // an odd offset inside the area
+      {0xFE, 0xFE, 0xFF},                      // the area's last whole word
+      {0xFF, 0xFF, 0x00},                      // round the end
+      {0x1FF, 0xFF, 0x00},                     // an offset past the area, the same
+      {0x130, 0x30, 0x31},
+  };
+  for (const Case& c : cases) {
+    MemoryPlatform machine;
+    std::array<std::uint8_t, 256> before{};
+    for (int at = 0; at < 256; ++at) {
+      if (at == biosTickCountOffset) continue;  // a look at it moves the count on
+      before[at] = machine.readBiosByte(static_cast<std::uint16_t>(at));
+    }
+    machine.writeBiosWord(c.offset, 0xA55A);
+    for (int at = 0; at < 256; ++at) {
+      if (at == biosTickCountOffset) continue;
+      const std::uint8_t expected = at == c.low ? 0x5A : at == c.high ? 0xA5 : before[at];
+      EXPECT_EQ(machine.readBiosByte(static_cast<std::uint16_t>(at)), expected)
+          << "word at " << std::hex << c.offset << ", byte " << at;
+    }
+  }
 }
 
 }  // namespace
