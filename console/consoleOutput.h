@@ -17,7 +17,8 @@ namespace daycount {
 
 class StringValues;
 
-class ConsoleOutput : public ScreenForRuntime {
+// Final, so that the line end and the run called on it are direct calls.
+class ConsoleOutput final : public ScreenForRuntime {
  public:
   explicit ConsoleOutput(platform::Platform& host) : host_(host) {}
 
