@@ -101,6 +101,9 @@ class ConsoleOutput final : public ScreenForRuntime {
   // one makes its host call from the place it already holds.
   [[gnu::always_inline]] static void tellBios(platform::Platform& host, std::uint8_t page,
                                               bool visible, std::uint8_t row, std::uint8_t column);
+  // endLine for any place and cursor, the usual line end included; out of
+  // line, so that the usual one has no frame.
+  [[gnu::noinline]] void endLineElsewhere();
   // The BIOS told where the state's cursor stands: what setCursor does once
   // the state holds the place already.
   void tellCursorPosition();

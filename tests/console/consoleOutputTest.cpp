@@ -127,6 +127,39 @@ TEST(ConsoleOutput, APendingWrapOnTheLastWindowRowScrollsOnlyWhenNeeded) {
   }
 }
 
+TEST(ConsoleOutput, ALineEndOnTheLastWindowRowScrollsOnceWithTheCursorHiddenOrShown) {
+  struct Case {
+    const char* label;
+    bool shown;
+    int positionCalls;  // a shown cursor is told the new place by the call, twice
+  };
+  const Case cases[] = {
+      {"hidden, as while output runs", false, 0},
+      {"shown, as while an answer is typed", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFixture f;
+    goToRow(f, 24);
+    f.write("last");
+    if (c.shown) {
+      f.console.state().cursorShape = 0x0607;
+      f.host.setCursorShape(0x0607);
+    }
+    const int positionCalls = f.host.positionCalls;
+    f.console.endLine();
+    EXPECT_EQ(f.host.rowText(23), "last");
+    EXPECT_EQ(f.host.rowText(24), "");
+    EXPECT_EQ(f.host.scrolls, 1);
+    f.expectCursor(24, 1);
+    EXPECT_EQ(f.host.readBiosByte(0x50), 0);   // column - 1
+    EXPECT_EQ(f.host.readBiosByte(0x51), 23);  // row - 1
+    EXPECT_EQ(f.host.positionCalls - positionCalls, c.positionCalls);
+    EXPECT_EQ(f.host.callsWithCursorShown, 0);
+    EXPECT_EQ(f.host.cursorVisible(), c.shown);
+  }
+}
+
 TEST(ConsoleOutput, LongOutputScrollsTheWindowAndNeverTheBottomRow) {
   ConsoleFixture f;
   f.console.clearScreen();
