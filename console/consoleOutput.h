@@ -46,11 +46,13 @@ class ConsoleOutput final : public ScreenForRuntime {
 
   // writeRun of one byte, with the run's length known: an echoed key is one
   // cell stored inside its row. Inline, so that the line editor's echo and the
-  // question's "? " are written in the caller's frame.
-  [[gnu::always_inline]] void writeChar(std::uint8_t byte) {
+  // question's "? " are written in the caller's frame. The echo is made with
+  // the cursor known to be shown, so that its shape is not tested for it.
+  [[gnu::always_inline]] void writeChar(std::uint8_t byte,
+                                        CursorKnown known = CursorKnown::fromShape) {
     const std::uint8_t column = state_.cursorColumn;
     if (column != 0 && column < state_.width) {
-      writeWithinRow(&byte, 1);
+      writeWithinRow(&byte, 1, known);
     } else {
       writeAcrossRows(&byte, 1);
     }
@@ -93,7 +95,8 @@ class ConsoleOutput final : public ScreenForRuntime {
   // writeRun for a run that ends before the last cell of the cursor's row, and
   // for every other run (a pending wrap, a run reaching or crossing the row's
   // end), kept out of line so that the common run's frame stays small.
-  [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n);
+  [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
+                                             CursorKnown known = CursorKnown::fromShape);
   [[gnu::noinline]] void writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n);
   // The BIOS told the cursor place (zero-based): by the call while the cursor
   // is shown, else straight into the page's cursor word, in one write as the
@@ -119,13 +122,14 @@ inline void ConsoleOutput::tellBios(platform::Platform& host, std::uint8_t page,
                      static_cast<std::uint16_t>(row << 8 | column));
 }
 
-inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
+inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
+                                          CursorKnown known) {
   // Everything the run needs is read before the first host call, since the
   // compiler must assume such a call changes the state, and the new cursor is
   // in the state before the store.
   platform::Platform& host = host_;
   const std::uint16_t shape = state_.cursorShape;
-  const bool visible = (shape & platform::cursorInvisibleBit) == 0;
+  const bool visible = known == CursorKnown::shown || (shape & platform::cursorInvisibleBit) == 0;
   const std::uint8_t page = state_.page;
   const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
   const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);

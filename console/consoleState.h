@@ -9,6 +9,10 @@ namespace daycount {
 
 enum class WriterKind : std::uint8_t { plain, retraceSynchronised, biosCharacters, font };
 
+// Whether a write finds the cursor's visibility in its shape, or is made
+// where the cursor is known to be shown (the line editor's echo).
+enum class CursorKnown : std::uint8_t { fromShape, shown };
+
 struct ConsoleState {
   std::uint8_t mode = 0;
   std::uint8_t startMode = 0;

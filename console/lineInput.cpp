@@ -73,10 +73,11 @@ platform::Key LineInput::readKey() {
   return *key;
 }
 
+// Called only by readLine, which keeps the cursor shown while it runs.
 inline void LineInput::takeByte(std::uint8_t byte) {
   if (answer_.length >= AnswerLine::maximumLength) return;
   answer_.bytes[answer_.length++] = byte;
-  console_.writeChar(byte);
+  console_.writeChar(byte, CursorKnown::shown);
 }
 
 void LineInput::eraseLastCharacter() {
