@@ -33,12 +33,16 @@ class ConsoleOutput final : public ScreenForRuntime {
   // Inline where the console is called directly (texts, numbers, prompts), so
   // that the common run is written in the caller's frame.
   [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
+    writeRun(bytes, length, CursorKnown::fromShape);
+  }
+  [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length,
+                                       CursorKnown known) {
     const std::uint16_t n = length & lengthMask;
     if (n == 0) return;
     // Most runs start inside a row and end before its last cell: one store, and
     // the cursor stays on the row.
     if (endsWithinRow(n)) {
-      writeWithinRow(bytes, n);
+      writeWithinRow(bytes, n, known);
     } else {
       writeAcrossRows(bytes, n);
     }
@@ -75,6 +79,7 @@ class ConsoleOutput final : public ScreenForRuntime {
   // The cursor hidden again, as showCursor found it.
   void hideCursor();
 
+  bool cursorHidden() const { return (state_.cursorShape & platform::cursorInvisibleBit) != 0; }
   ConsoleState& state() { return state_; }
   const ConsoleState& state() const { return state_; }
   const DisplayDetection& detection() const { return detection_; }
@@ -129,7 +134,8 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   // in the state before the store.
   platform::Platform& host = host_;
   const std::uint16_t shape = state_.cursorShape;
-  const bool visible = known == CursorKnown::shown || (shape & platform::cursorInvisibleBit) == 0;
+  const bool visible = known == CursorKnown::shown || (known == CursorKnown::fromShape &&
+                                                       (shape & platform::cursorInvisibleBit) == 0);
   const std::uint8_t page = state_.page;
   const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
   const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);

@@ -10,8 +10,9 @@ namespace daycount {
 enum class WriterKind : std::uint8_t { plain, retraceSynchronised, biosCharacters, font };
 
 // Whether a write finds the cursor's visibility in its shape, or is made
-// where the cursor is known to be shown (the line editor's echo).
-enum class CursorKnown : std::uint8_t { fromShape, shown };
+// where the caller knows it: shown (the line editor's echo) or hidden (a
+// question asked while output runs).
+enum class CursorKnown : std::uint8_t { fromShape, shown, hidden };
 
 struct ConsoleState {
   std::uint8_t mode = 0;
