@@ -116,7 +116,7 @@ void ConsoleOutput::loadModeParameters() {
   host_.setCursorShape(state_.cursorShape);
 }
 
-void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) {
+void ConsoleOutput::writeRowByRow(const std::uint8_t* bytes, std::uint16_t n) {
   const bool wasVisible = hideForOperation(host_, state_);
   std::uint16_t written = 0;
   while (written < n) {

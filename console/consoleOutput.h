@@ -44,7 +44,7 @@ class ConsoleOutput final : public ScreenForRuntime {
     if (endsWithinRow(n)) {
       writeWithinRow(bytes, n, known);
     } else {
-      writeAcrossRows(bytes, n);
+      writeRowByRow(bytes, n);
     }
   }
 
@@ -58,7 +58,7 @@ class ConsoleOutput final : public ScreenForRuntime {
     if (column != 0 && column < state_.width) {
       writeWithinRow(&byte, 1, known);
     } else {
-      writeAcrossRows(&byte, 1);
+      writeRowByRow(&byte, 1);
     }
   }
   void fitLine(std::uint16_t length);
@@ -98,11 +98,12 @@ class ConsoleOutput final : public ScreenForRuntime {
     return column != 0 && n <= state_.width - column;
   }
   // writeRun for a run that ends before the last cell of the cursor's row, and
-  // for every other run (a pending wrap, a run reaching or crossing the row's
-  // end), kept out of line so that the common run's frame stays small.
+  // for any run, row by row (a pending wrap, a run reaching or crossing the
+  // row's end, an item written while the cursor is shown), kept out of line so
+  // that the common run's frame stays small.
   [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
                                              CursorKnown known = CursorKnown::fromShape);
-  [[gnu::noinline]] void writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n);
+  [[gnu::noinline]] void writeRowByRow(const std::uint8_t* bytes, std::uint16_t n);
   // The BIOS told the cursor place (zero-based): by the call while the cursor
   // is shown, else straight into the page's cursor word, in one write as the
   // PC stores a word: column, then row. Inline in every writer, so that each
@@ -150,10 +151,15 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
 
 inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {
   // An item that ends before the row's last cell needs no line end: it is
-  // written at once, with the row's room found once.
+  // written at once, with the row's room found once. Items are written while
+  // output runs, with the cursor hidden; a shown one takes the general path.
   const std::uint16_t n = length & lengthMask;
   if (n != 0 && endsWithinRow(n)) {
-    writeWithinRow(bytes, n);
+    if (cursorHidden()) {
+      writeWithinRow(bytes, n, CursorKnown::hidden);
+    } else {
+      writeRowByRow(bytes, n);
+    }
   } else {
     fitLine(length);
     writeRun(bytes, length);
