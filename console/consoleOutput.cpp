@@ -116,7 +116,7 @@ void ConsoleOutput::loadModeParameters() {
   host_.setCursorShape(state_.cursorShape);
 }
 
-void ConsoleOutput::writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n) {
+void ConsoleOutput::writeRowByRow(const std::uint8_t* bytes, std::uint16_t n) {
   const bool wasVisible = hideForOperation(host_, state_);
   std::uint16_t written = 0;
   while (written < n) {
@@ -154,6 +154,16 @@ void ConsoleOutput::scrollWindow() {
 }
 
 void ConsoleOutput::endLine() {
+  // The usual line end, on the window's last row with the cursor hidden and no
+  // wrap pending, is the scroll alone, with no frame of its own.
+  if (!cursorVisible(state_) && state_.cursorColumn != 0 && state_.cursorRow + 1 >= state_.height) {
+    scrollWindow();
+    return;
+  }
+  endLineElsewhere();
+}
+
+void ConsoleOutput::endLineElsewhere() {
   const bool wasVisible = hideForOperation(host_, state_);
   if (state_.cursorColumn == 0) scrollWindow();
   if (state_.cursorRow + 1 >= state_.height) {

@@ -17,7 +17,8 @@ namespace daycount {
 
 class StringValues;
 
-class ConsoleOutput : public ScreenForRuntime {
+// Final, so that the line end and the run called on it are direct calls.
+class ConsoleOutput final : public ScreenForRuntime {
  public:
   explicit ConsoleOutput(platform::Platform& host) : host_(host) {}
 
@@ -32,26 +33,32 @@ class ConsoleOutput : public ScreenForRuntime {
   // Inline where the console is called directly (texts, numbers, prompts), so
   // that the common run is written in the caller's frame.
   [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
+    writeRun(bytes, length, CursorKnown::fromShape);
+  }
+  [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length,
+                                       CursorKnown known) {
     const std::uint16_t n = length & lengthMask;
     if (n == 0) return;
     // Most runs start inside a row and end before its last cell: one store, and
     // the cursor stays on the row.
     if (endsWithinRow(n)) {
-      writeWithinRow(bytes, n);
+      writeWithinRow(bytes, n, known);
     } else {
-      writeAcrossRows(bytes, n);
+      writeRowByRow(bytes, n);
     }
   }
 
   // writeRun of one byte, with the run's length known: an echoed key is one
   // cell stored inside its row. Inline, so that the line editor's echo and the
-  // question's "? " are written in the caller's frame.
-  [[gnu::always_inline]] void writeChar(std::uint8_t byte) {
+  // question's "? " are written in the caller's frame. The echo is made with
+  // the cursor known to be shown, so that its shape is not tested for it.
+  [[gnu::always_inline]] void writeChar(std::uint8_t byte,
+                                        CursorKnown known = CursorKnown::fromShape) {
     const std::uint8_t column = state_.cursorColumn;
     if (column != 0 && column < state_.width) {
-      writeWithinRow(&byte, 1);
+      writeWithinRow(&byte, 1, known);
     } else {
-      writeAcrossRows(&byte, 1);
+      writeRowByRow(&byte, 1);
     }
   }
   void fitLine(std::uint16_t length);
@@ -72,6 +79,7 @@ class ConsoleOutput : public ScreenForRuntime {
   // The cursor hidden again, as showCursor found it.
   void hideCursor();
 
+  bool cursorHidden() const { return (state_.cursorShape & platform::cursorInvisibleBit) != 0; }
   ConsoleState& state() { return state_; }
   const ConsoleState& state() const { return state_; }
   const DisplayDetection& detection() const { return detection_; }
@@ -90,16 +98,21 @@ class ConsoleOutput : public ScreenForRuntime {
     return column != 0 && n <= state_.width - column;
   }
   // writeRun for a run that ends before the last cell of the cursor's row, and
-  // for every other run (a pending wrap, a run reaching or crossing the row's
-  // end), kept out of line so that the common run's frame stays small.
-  [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n);
-  [[gnu::noinline]] void writeAcrossRows(const std::uint8_t* bytes, std::uint16_t n);
+  // for any run, row by row (a pending wrap, a run reaching or crossing the
+  // row's end, an item written while the cursor is shown), kept out of line so
+  // that the common run's frame stays small.
+  [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
+                                             CursorKnown known = CursorKnown::fromShape);
+  [[gnu::noinline]] void writeRowByRow(const std::uint8_t* bytes, std::uint16_t n);
   // The BIOS told the cursor place (zero-based): by the call while the cursor
   // is shown, else straight into the page's cursor word, in one write as the
   // PC stores a word: column, then row. Inline in every writer, so that each
   // one makes its host call from the place it already holds.
   [[gnu::always_inline]] static void tellBios(platform::Platform& host, std::uint8_t page,
                                               bool visible, std::uint8_t row, std::uint8_t column);
+  // endLine for any place and cursor, the usual line end included; out of
+  // line, so that the usual one has no frame.
+  [[gnu::noinline]] void endLineElsewhere();
   // The BIOS told where the state's cursor stands: what setCursor does once
   // the state holds the place already.
   void tellCursorPosition();
@@ -115,13 +128,15 @@ inline void ConsoleOutput::tellBios(platform::Platform& host, std::uint8_t page,
                      static_cast<std::uint16_t>(row << 8 | column));
 }
 
-inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n) {
+inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
+                                          CursorKnown known) {
   // Everything the run needs is read before the first host call, since the
   // compiler must assume such a call changes the state, and the new cursor is
   // in the state before the store.
   platform::Platform& host = host_;
   const std::uint16_t shape = state_.cursorShape;
-  const bool visible = (shape & platform::cursorInvisibleBit) == 0;
+  const bool visible = known == CursorKnown::shown || (known == CursorKnown::fromShape &&
+                                                       (shape & platform::cursorInvisibleBit) == 0);
   const std::uint8_t page = state_.page;
   const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
   const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);
@@ -136,10 +151,15 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
 
 inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {
   // An item that ends before the row's last cell needs no line end: it is
-  // written at once, with the row's room found once.
+  // written at once, with the row's room found once. Items are written while
+  // output runs, with the cursor hidden; a shown one takes the general path.
   const std::uint16_t n = length & lengthMask;
   if (n != 0 && endsWithinRow(n)) {
-    writeWithinRow(bytes, n);
+    if (cursorHidden()) {
+      writeWithinRow(bytes, n, CursorKnown::hidden);
+    } else {
+      writeRowByRow(bytes, n);
+    }
   } else {
     fitLine(length);
     writeRun(bytes, length);

@@ -27,15 +27,25 @@ constexpr std::uint8_t leftArrowScan = 0x4B;
 
 }  // namespace
 
-void LineInput::beginInput(const QuestionDescriptor& question) {
+inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorKnown known) {
   if (question.prompt != QuestionDescriptor::noPrompt) {
     const std::span<const std::uint8_t> prompt = constantText(constants_, question.prompt);
     // No fit rule: the prompt starts at the cursor and wraps like any output.
-    console_.writeRun(prompt.data(), static_cast<std::uint16_t>(prompt.size()));
+    console_.writeRun(prompt.data(), static_cast<std::uint16_t>(prompt.size()), known);
   }
   if (!question.noQuestionMark) {
-    console_.writeChar('?');
-    console_.writeChar(' ');
+    console_.writeChar('?', known);
+    console_.writeChar(' ', known);
+  }
+}
+
+void LineInput::beginInput(const QuestionDescriptor& question) {
+  // Output runs with the cursor hidden, so a question is nearly always asked
+  // with it hidden: then its writes need not test the shape.
+  if (console_.cursorHidden()) {
+    writeQuestion(question, CursorKnown::hidden);
+  } else {
+    writeQuestion(question, CursorKnown::fromShape);
   }
   readLine();
   if (!question.noLineEnd) console_.endLine();
@@ -73,10 +83,11 @@ platform::Key LineInput::readKey() {
   return *key;
 }
 
+// Called only by readLine, which keeps the cursor shown while it runs.
 inline void LineInput::takeByte(std::uint8_t byte) {
   if (answer_.length >= AnswerLine::maximumLength) return;
   answer_.bytes[answer_.length++] = byte;
-  console_.writeChar(byte);
+  console_.writeChar(byte, CursorKnown::shown);
 }
 
 void LineInput::eraseLastCharacter() {

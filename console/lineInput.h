@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/consoleState.h"
 #include "platform/platform.h"
 #include "strings/stringValues.h"
 
@@ -43,6 +44,9 @@ class LineInput {
   const AnswerLine& answer() const { return answer_; }
 
  private:
+  // The prompt and "? ", written in the caller's frame with the cursor's
+  // visibility as `known` says.
+  [[gnu::always_inline]] void writeQuestion(const QuestionDescriptor& question, CursorKnown known);
   // A byte of the answer at its end, echoed; refused silently once the answer is full.
   void takeByte(std::uint8_t byte);
   void eraseLastCharacter();

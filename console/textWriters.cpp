@@ -50,19 +50,36 @@ void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16
   }
 }
 
-std::uint16_t scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
+namespace {
+
+// The copy and the new blank row, as every writer makes them; gives the offset
+// of row H - 1.
+std::uint16_t moveRowsUp(platform::Platform& host, const ConsoleState& state) {
   const std::uint16_t rowBytes = 2 * state.width;
   const std::uint16_t lastWindowRow =
       static_cast<std::uint16_t>(state.pageBase + rowBytes * (state.height - 2));  // row H - 1
-  // With the display off nothing snows, so the copy and the new blank row need
-  // no waits.
-  if (synchronised(state)) setVideoEnable(host, false);
   host.moveCells(state.videoSegment, state.pageBase,
                  static_cast<std::uint16_t>(state.pageBase + rowBytes),
                  static_cast<std::uint16_t>(state.width * (state.height - 2)));
   host.fillCells(state.videoSegment, lastWindowRow, state.width, blank, state.attribute);
-  if (synchronised(state)) setVideoEnable(host, true);
   return lastWindowRow;
+}
+
+// With the display off nothing snows, so the copy and the new blank row need
+// no waits. Out of line, so that the plain writer's scroll keeps a small frame.
+[[gnu::noinline]] std::uint16_t moveRowsUpWithDisplayOff(platform::Platform& host,
+                                                         const ConsoleState& state) {
+  setVideoEnable(host, false);
+  const std::uint16_t lastWindowRow = moveRowsUp(host, state);
+  setVideoEnable(host, true);
+  return lastWindowRow;
+}
+
+}  // namespace
+
+std::uint16_t scrollWindowRows(platform::Platform& host, const ConsoleState& state) {
+  if (synchronised(state)) return moveRowsUpWithDisplayOff(host, state);
+  return moveRowsUp(host, state);
 }
 
 }  // namespace daycount

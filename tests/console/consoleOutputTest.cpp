@@ -65,6 +65,46 @@ TEST(ConsoleOutput, ItemsStartOnANewLineOnlyWhenTheyFitThere) {
   }
 }
 
+TEST(ConsoleOutput, AnItemIsWrittenTheSameWithTheCursorHiddenOrShown) {
+  struct Case {
+    const char* label;
+    bool shown;
+    int length;  // from column 70
+    int cursorRow, cursorColumn;
+    int positionCalls;  // a shown cursor is told its place by the call
+  };
+  const Case cases[] = {
+      {"hidden, ending before the row's last cell", false, 10, 1, 80, 0},
+      {"hidden, filling the row", false, 11, 2, 1, 0},
+      {"shown, ending before the row's last cell", true, 10, 1, 80, 1},
+      {"shown, filling the row", true, 11, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFixture f;
+    f.console.clearScreen();
+    f.write(bytesOf('a', 69));
+    if (c.shown) {
+      f.console.state().cursorShape = 0x0607;
+      f.host.setCursorShape(0x0607);
+    }
+    const int storesBefore = f.host.storeCalls;
+    const int positionCalls = f.host.positionCalls;
+    const std::string item = bytesOf('i', c.length);
+    f.console.writeFitted(reinterpret_cast<const std::uint8_t*>(item.data()),
+                          static_cast<std::uint16_t>(item.size()));
+    EXPECT_EQ(f.host.rowText(1), bytesOf('a', 69) + item);
+    f.expectCursor(c.cursorRow, c.cursorColumn);
+    EXPECT_EQ(f.host.readBiosByte(0x50), c.cursorColumn - 1);
+    EXPECT_EQ(f.host.readBiosByte(0x51), c.cursorRow - 1);
+    EXPECT_EQ(f.console.state().cellAddress, 2 * (80 * (c.cursorRow - 1) + c.cursorColumn - 1));
+    EXPECT_EQ(f.host.storeCalls - storesBefore, 1);
+    EXPECT_EQ(f.host.positionCalls - positionCalls, c.positionCalls);
+    EXPECT_EQ(f.host.callsWithCursorShown, 0);
+    EXPECT_EQ(f.host.cursorVisible(), c.shown);
+  }
+}
+
 TEST(ConsoleOutput, ALineEndAfterAFullRowLeavesOneEmptyRow) {
   ConsoleFixture f;
   f.console.clearScreen();
@@ -124,6 +164,39 @@ TEST(ConsoleOutput, APendingWrapOnTheLastWindowRowScrollsOnlyWhenNeeded) {
     EXPECT_EQ(f.console.state().cursorRow, c.cursorRow);
     EXPECT_EQ(f.console.state().cursorColumn, c.cursorColumn);
     EXPECT_EQ(f.host.scrolls, c.scrolls);
+  }
+}
+
+TEST(ConsoleOutput, ALineEndOnTheLastWindowRowScrollsOnceWithTheCursorHiddenOrShown) {
+  struct Case {
+    const char* label;
+    bool shown;
+    int positionCalls;  // a shown cursor is told the new place by the call, twice
+  };
+  const Case cases[] = {
+      {"hidden, as while output runs", false, 0},
+      {"shown, as while an answer is typed", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ConsoleFixture f;
+    goToRow(f, 24);
+    f.write("last");
+    if (c.shown) {
+      f.console.state().cursorShape = 0x0607;
+      f.host.setCursorShape(0x0607);
+    }
+    const int positionCalls = f.host.positionCalls;
+    f.console.endLine();
+    EXPECT_EQ(f.host.rowText(23), "last");
+    EXPECT_EQ(f.host.rowText(24), "");
+    EXPECT_EQ(f.host.scrolls, 1);
+    f.expectCursor(24, 1);
+    EXPECT_EQ(f.host.readBiosByte(0x50), 0);   // column - 1
+    EXPECT_EQ(f.host.readBiosByte(0x51), 23);  // row - 1
+    EXPECT_EQ(f.host.positionCalls - positionCalls, c.positionCalls);
+    EXPECT_EQ(f.host.callsWithCursorShown, 0);
+    EXPECT_EQ(f.host.cursorVisible(), c.shown);
   }
 }
 

@@ -334,6 +334,10 @@ TEST(LineInput, TheCursorIsShownOnlyWhileAnAnswerIsTyped) {
   f.input.beginInput(question(dayPrompt));
   EXPECT_TRUE(f.host.cursorVisible());
   EXPECT_EQ(f.host.cursorShape(), 0x0607);
+  // Its prompt and "? " were written with it hidden for each write, too.
+  EXPECT_EQ(f.host.callsWithCursorShown, 0);
+  EXPECT_EQ(f.host.rowText(2), "Day: ? 4");
+  f.expectCursor(3, 1);
 }
 
 TEST(LineInput, KeysTypedAheadBecomeTheNextAnswers) {
