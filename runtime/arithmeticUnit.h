@@ -74,6 +74,10 @@ struct WorkingValue {
             .deferred = true,
             .integer = exact};
   }
+  // A nonzero integer known to be below 2^62 in magnitude, encoded when asked.
+  [[gnu::always_inline]] static WorkingValue ofSmallInteger(std::int64_t small) {
+    return {.encoded = {}, .known = true, .deferred = true, .integer = small};
+  }
   // A zero result: small, 0, its sign in the value.
   [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) {
     return {.encoded = zero, .known = true, .integer = 0};
@@ -169,13 +173,15 @@ class ArithmeticUnit {
   // After every operation; `cannotFault`: its operands could raise none of
   // the fault flags. Inline, as its usual answer is to do nothing; the read
   // is laid out of the way, so that the usual answer costs one branch not taken.
-  void noteFaults(InstructionKind kind, bool cannotFault) {
+  [[gnu::always_inline]] void noteFaults(InstructionKind kind, bool cannotFault) {
     if (readFindsNothing(cannotFault)) [[likely]]
       return;
     readFaults(kind);
   }
   // Operands that could raise no fault, and no flag left raised before them.
-  bool readFindsNothing(bool cannotFault) const { return cannotFault && faultFlagsClear_; }
+  [[gnu::always_inline]] bool readFindsNothing(bool cannotFault) const {
+    return cannotFault && faultFlagsClear_;
+  }
   void readFaults(InstructionKind kind);
   template <class Result>
   Result noted(Result result, InstructionKind kind, bool cannotFault);
@@ -225,19 +231,20 @@ class ArithmeticUnit {
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable) {
-  WorkingValue result{load(variable)};
   // Such a value converts to a 64-bit integer and back unchanged, and one
   // with fraction bits does not: fewer steps than taking the loaded value apart.
   // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
+  // The integer is the whole of the load: its encoding is the integer's, made
+  // only if something asks for it.
   constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
   if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
     const auto integer = static_cast<std::int64_t>(variable);
     if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
-      result.known = true;
-      result.integer = integer;
+      noteFaults(InstructionKind::loadStore, true);
+      return WorkingValue::ofSmallInteger(integer);
     }
   }
-  return result;
+  return {load(variable)};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value) {
