@@ -199,8 +199,10 @@ class ArithmeticUnit {
   ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields subtractOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
-  // `integers`: a and b are known small integers, b nonzero.
-  ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b, bool integers);
+  ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b);
+  // A quotient of small integers, b nonzero: it cannot fault, and the model
+  // takes the integers as they are, with no encoding first.
+  ExtendedFields divideIntegersOnModel(std::int64_t a, std::int64_t b);
   ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedFields a);
 
@@ -297,14 +299,15 @@ class ArithmeticUnit {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  const bool integers = a.smallInteger(x) && b.smallInteger(y) && y != 0;
-  if (integers && x % y == 0) {
-    noteFaults(InstructionKind::division, true);
-    return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
-                  : WorkingValue::ofInteger(x / y);
+  if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
+    if (x % y == 0) {
+      noteFaults(InstructionKind::division, true);
+      return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
+                    : WorkingValue::ofInteger(x / y);
+    }
+    return {divideIntegersOnModel(x, y).extended()};
   }
-  // A quotient of small integers cannot fault: the model case need not ask.
-  return {divideOnModel(a.value(), b.value(), integers).extended()};
+  return {divideOnModel(a.value(), b.value()).extended()};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
