@@ -48,7 +48,7 @@ class Statement {
     return Real(services_, services_.arithmetic().constant(value));
   }
   [[gnu::always_inline]] void store(SingleReal& variable, Real value, Site site) const {
-    variable = services_.arithmetic().store(value.workingValue());
+    variable = services_.arithmetic().store(value.workingValue(), Operands::justGiven);
     services_.checkArithmetic(site);
   }
 

@@ -97,6 +97,16 @@ struct ExtendedFields {
   [[gnu::always_inline]] ExtendedReal extended() const { return {significand, signExponent}; }
 };
 
+// Where an operation's operands come from. `justGiven`: the unit's own
+// operations have just given them, with no direct work on the model since
+// (model()). Every operation leaves the flag note settled: true only while the
+// flags hold no fault, and false otherwise or when a read found only faults
+// the control word masks. A read after such operands by an operation that
+// cannot fault would then change nothing, so the operation need not test the
+// note; the expressions, whose operands are always the results of the
+// operations just before, use that.
+enum class Operands : bool { any, justGiven };
+
 class ArithmeticUnit {
  public:
   ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
@@ -130,13 +140,26 @@ class ArithmeticUnit {
   // hold, as an expression's results do: a chain of integer operations then
   // decodes no intermediate value, and encodes only those a model case needs.
   [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b) {
-    return addOrSubtract(a, b, false);
+    return add(a, b, Operands::any);
   }
   [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b) {
-    return addOrSubtract(a, b, true);
+    return subtract(a, b, Operands::any);
   }
-  WorkingValue multiply(WorkingValue a, WorkingValue b);
-  WorkingValue divide(WorkingValue a, WorkingValue b);
+  [[gnu::always_inline]] WorkingValue multiply(WorkingValue a, WorkingValue b) {
+    return multiply(a, b, Operands::any);
+  }
+  [[gnu::always_inline]] WorkingValue divide(WorkingValue a, WorkingValue b) {
+    return divide(a, b, Operands::any);
+  }
+  // And on operands from where `operands` says.
+  [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b, Operands operands) {
+    return addOrSubtract(a, b, false, operands);
+  }
+  [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b, Operands operands) {
+    return addOrSubtract(a, b, true, operands);
+  }
+  WorkingValue multiply(WorkingValue a, WorkingValue b, Operands operands);
+  WorkingValue divide(WorkingValue a, WorkingValue b, Operands operands);
   // Sign changes are the model's own inline steps.
   ExtendedReal negate(ExtendedReal a) const { return model_.negate(a); }
   ExtendedReal absolute(ExtendedReal a) const { return model_.absolute(a); }
@@ -147,7 +170,8 @@ class ArithmeticUnit {
   // The rounding store into a SingleReal variable.
   SingleReal store(ExtendedReal a);
   // A known integer of at most 24 bits converts to binary32 as it is.
-  SingleReal store(WorkingValue a);
+  [[gnu::always_inline]] SingleReal store(WorkingValue a) { return store(a, Operands::any); }
+  SingleReal store(WorkingValue a, Operands operands);
   // The 18-digit packed decimal store (rounded under the control word).
   PackedDecimal storePackedDecimal(ExtendedFields a);
   // The top value against a variable, top value first.
@@ -182,6 +206,10 @@ class ArithmeticUnit {
   [[gnu::always_inline]] bool readFindsNothing(bool cannotFault) const {
     return cannotFault && faultFlagsClear_;
   }
+  // The note of a shortcut, which cannot fault (see Operands).
+  [[gnu::always_inline]] void noteShortcut(InstructionKind kind, Operands operands) {
+    if (operands == Operands::any) noteFaults(kind, true);
+  }
   void readFaults(InstructionKind kind);
   template <class Result>
   Result noted(Result result, InstructionKind kind, bool cannotFault);
@@ -191,7 +219,7 @@ class ArithmeticUnit {
   // The exact product's shortcut, else the model's case.
   ExtendedReal productOf(ExtendedReal a, ExtendedReal b);
   // add and subtract: one shortcut for both.
-  WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
+  WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting, Operands operands);
 
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
@@ -258,13 +286,14 @@ class ArithmeticUnit {
 // model, as its sign depends on the rounding.
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::addOrSubtract(WorkingValue a,
                                                                          WorkingValue b,
-                                                                         bool subtracting) {
+                                                                         bool subtracting,
+                                                                         Operands operands) {
   std::int64_t x = 0;
   std::int64_t y = 0;
   if (a.smallInteger(x) && b.smallInteger(y)) {
     const std::int64_t exact = subtracting ? x - y : x + y;
     if (exact != 0) {
-      noteFaults(InstructionKind::arithmetic, true);
+      noteShortcut(InstructionKind::arithmetic, operands);
       return WorkingValue::ofInteger(exact);
     }
   }
@@ -272,14 +301,14 @@ class ArithmeticUnit {
                       : addOnModel(a.value(), b.value()).extended()};
 }
 
-[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
-                                                                    WorkingValue b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a, WorkingValue b,
+                                                                    Operands operands) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t product = 0;
   if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
-    noteFaults(InstructionKind::arithmetic, true);
+    noteShortcut(InstructionKind::arithmetic, operands);
     return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
                         : WorkingValue::ofInteger(product);
   }
@@ -295,13 +324,14 @@ class ArithmeticUnit {
   return multiplyOnModel(a, b).extended();
 }
 
-[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b,
+                                                                  Operands operands) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
   if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
     if (x % y == 0) {
-      noteFaults(InstructionKind::division, true);
+      noteShortcut(InstructionKind::division, operands);
       return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
                     : WorkingValue::ofInteger(x / y);
     }
@@ -326,11 +356,11 @@ class ArithmeticUnit {
   return storeOnModel(a);
 }
 
-[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a) {
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a, Operands operands) {
   constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
   // A zero's sign is not in its integer.
   if (a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit) {
-    noteFaults(InstructionKind::loadStore, true);
+    noteShortcut(InstructionKind::loadStore, operands);
     return static_cast<SingleReal>(a.integer);
   }
   return store(a.value());
