@@ -120,8 +120,15 @@ class ArithmeticUnit {
 
   ExtendedReal load(SingleReal variable);
   // The same load, carrying the integer of a nonzero integral value below 2^62.
-  WorkingValue loadCarrying(SingleReal variable);
-  ExtendedReal constant(std::int64_t value);
+  [[gnu::always_inline]] WorkingValue loadCarrying(SingleReal variable) {
+    return loadCarrying(variable, Operands::any);
+  }
+  [[gnu::always_inline]] ExtendedReal constant(std::int64_t value) {
+    return constant(value, Operands::any);
+  }
+  // The same after the unit's own operation just before (see Operands).
+  WorkingValue loadCarrying(SingleReal variable, Operands after);
+  ExtendedReal constant(std::int64_t value, Operands after);
   [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
     return add(WorkingValue{a}, WorkingValue{b}).value();
   }
@@ -260,7 +267,8 @@ class ArithmeticUnit {
   return result;
 }
 
-[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable,
+                                                                        Operands after) {
   // Such a value converts to a 64-bit integer and back unchanged, and one
   // with fraction bits does not: fewer steps than taking the loaded value apart.
   // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
@@ -270,15 +278,16 @@ class ArithmeticUnit {
   if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
     const auto integer = static_cast<std::int64_t>(variable);
     if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
-      noteFaults(InstructionKind::loadStore, true);
+      noteShortcut(InstructionKind::loadStore, after);
       return WorkingValue::ofSmallInteger(integer);
     }
   }
   return {load(variable)};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value) {
-  noteFaults(InstructionKind::loadStore, true);
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value,
+                                                                    Operands after) {
+  noteShortcut(InstructionKind::loadStore, after);
   return ordinaryValues::extendedOfInteger(value);
 }
 

@@ -435,11 +435,11 @@ TEST_P(ArithmeticShortcuts, AMaskedFaultFlagLeftStandingIsRecordedByTheNextOpera
   EXPECT_EQ(h.work.pendingArithmeticError, 11);
 }
 
-// An operation on operands the unit has just given skips the flag note's
-// test: after every way the unit can come to such operands (a clean unit, a
-// masked fault left standing, an unmasked one left by direct work on the
-// model, a floor between) it records and leaves exactly what the tested
-// operation does, also for the operations after it.
+// An operation on operands the unit has just given (or a read or constant
+// right after the unit's own operation) skips the flag note's test: after every way the unit can
+// come to such operands (a clean unit, a masked fault left standing, an unmasked one left by direct
+// work on the model, a floor between) it records and leaves exactly what the tested operation does,
+// also for the operations after it.
 TEST_P(ArithmeticShortcuts, OperationsOnJustGivenOperandsRecordAsTheTestedOnes) {
   using Operands2 = std::pair<WorkingValue, WorkingValue>;
   struct Arrival {
@@ -483,6 +483,8 @@ TEST_P(ArithmeticShortcuts, OperationsOnJustGivenOperandsRecordAsTheTestedOnes) 
       {"divide",
        [](ArithmeticUnit& u, Operands2 x, Operands o) { u.divide(x.first, x.second, o); }},
       {"store", [](ArithmeticUnit& u, Operands2 x, Operands o) { u.store(x.first, o); }},
+      {"read", [](ArithmeticUnit& u, Operands2, Operands o) { u.loadCarrying(5, o); }},
+      {"constant", [](ArithmeticUnit& u, Operands2, Operands o) { u.constant(5, o); }},
   };
   for (const Arrival& arrival : arrivals) {
     for (const Step& step : steps) {
