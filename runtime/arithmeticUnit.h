@@ -175,7 +175,8 @@ class ArithmeticUnit {
   // The greatest integer not above a: controlWordFloor, round, default again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
-  SingleReal store(ExtendedReal a);
+  [[gnu::always_inline]] SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
+  SingleReal store(ExtendedReal a, Operands operands);
   // A known integer of at most 24 bits converts to binary32 as it is.
   [[gnu::always_inline]] SingleReal store(WorkingValue a) { return store(a, Operands::any); }
   SingleReal store(WorkingValue a, Operands operands);
@@ -357,9 +358,9 @@ class ArithmeticUnit {
   return a;
 }
 
-[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a) {
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a, Operands operands) {
   if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
-    noteFaults(InstructionKind::loadStore, true);
+    noteShortcut(InstructionKind::loadStore, operands);
     return *exact;
   }
   return storeOnModel(a);
@@ -372,7 +373,7 @@ class ArithmeticUnit {
     noteShortcut(InstructionKind::loadStore, operands);
     return static_cast<SingleReal>(a.integer);
   }
-  return store(a.value());
+  return store(a.value(), operands);
 }
 
 }  // namespace daycount
