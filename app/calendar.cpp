@@ -37,18 +37,23 @@ namespace {
 
 // The expression helpers of one statement: a variable read or a constant
 // loaded into the working format, and the rounding store that ends it.
-// Always inline, like the operators between them.
+// Always inline, like the operators between them. `leaves`: what comes
+// before the statement's reads and constants. Before those of a statement
+// that follows another in the same step, only the unit's own operations and
+// the arithmetic check (which reads no flag) come: they need not test the
+// unit's flag note.
+template <Operands leaves>
 class Statement {
  public:
   explicit Statement(ProgramServices& services) : services_(services) {}
   [[gnu::always_inline]] Real read(SingleReal variable) const {
-    return Real(services_, services_.arithmetic().loadCarrying(variable));
+    return Real(services_, services_.arithmetic().loadCarrying(variable, leaves));
   }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
-    return Real(services_, services_.arithmetic().constant(value));
+    return Real(services_, services_.arithmetic().constant(value, leaves));
   }
   [[gnu::always_inline]] void store(SingleReal& variable, Real value, Site site) const {
-    variable = services_.arithmetic().store(value.workingValue());
+    variable = services_.arithmetic().store(value.workingValue(), Operands::justGiven);
     services_.checkArithmetic(site);
   }
 
@@ -56,8 +61,12 @@ class Statement {
   ProgramServices& services_;
 };
 
+// A step's first statement, and those after it.
+using FirstStatement = Statement<Operands::any>;
+using LaterStatement = Statement<Operands::justGiven>;
+
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
-void dateFromPeriod(const Statement& s, NumericVariables& v) {
+void dateFromPeriod(const LaterStatement& s, NumericVariables& v) {
   s.store(v.yearCount,
           floor((s.read(v.daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
           Site::yearCountStore);
@@ -85,9 +94,11 @@ void dateFromPeriod(const Statement& s, NumericVariables& v) {
 }  // namespace
 
 void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
-  const Statement s(services);
-  s.store(v.astronomicalYear, (s.read(v.eraOffset) + s.read(v.yearIn)) * s.read(v.eraSign),
-          Site::astronomicalYearStore);
+  const FirstStatement first(services);
+  first.store(v.astronomicalYear,
+              (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
+              Site::astronomicalYearStore);
+  const LaterStatement s(services);
   s.store(v.monthShift, floor((s.constant(14) - s.read(v.monthIn)) / s.constant(12)),
           Site::monthShiftStore);
   s.store(v.shiftedYear, s.constant(4800) + s.read(v.astronomicalYear) - s.read(v.monthShift),
@@ -109,8 +120,10 @@ void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
 }
 
 void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
-  const Statement s(services);
-  s.store(v.shiftedDayNumber, s.constant(32044) + s.read(v.dayNumber), Site::shiftedDayNumberStore);
+  const FirstStatement first(services);
+  first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
+              Site::shiftedDayNumberStore);
+  const LaterStatement s(services);
   s.store(v.centuryCount,
           floor((s.read(v.shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
           Site::centuryCountStore);
@@ -122,8 +135,9 @@ void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
 }
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
-  const Statement s(services);
-  s.store(v.centuryCount, s.constant(0), Site::centuryCountClear);
+  const FirstStatement first(services);
+  first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
+  const LaterStatement s(services);
   s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber), Site::julianDaysInPeriodStore);
   dateFromPeriod(s, v);
 }
@@ -131,7 +145,7 @@ void julianDateOf(ProgramServices& services, NumericVariables& v) {
 void eraYearOf(ProgramServices& services, ProgramVariables& variables) {
   NumericVariables& v = variables.numbers;
   StringVariables& text = variables.strings;
-  const Statement s(services);
+  const FirstStatement s(services);
   s.store(
       v.yearOut,
       (s.read(v.astronomicalYearOut) - s.read(v.eraOffset) * s.read(v.eraSign)) / s.read(v.eraSign),

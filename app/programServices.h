@@ -148,17 +148,18 @@ class Real {
   ExtendedReal value() const { return value_.value(); }
   WorkingValue workingValue() const { return value_; }
 
+  // The operands are the results of the unit's operations just before.
   [[gnu::always_inline]] friend Real operator+(Real a, Real b) {
-    return a.with(a.unit().add(a.value_, b.value_));
+    return a.with(a.unit().add(a.value_, b.value_, Operands::justGiven));
   }
   [[gnu::always_inline]] friend Real operator-(Real a, Real b) {
-    return a.with(a.unit().subtract(a.value_, b.value_));
+    return a.with(a.unit().subtract(a.value_, b.value_, Operands::justGiven));
   }
   [[gnu::always_inline]] friend Real operator*(Real a, Real b) {
-    return a.with(a.unit().multiply(a.value_, b.value_));
+    return a.with(a.unit().multiply(a.value_, b.value_, Operands::justGiven));
   }
   [[gnu::always_inline]] friend Real operator/(Real a, Real b) {
-    return a.with(a.unit().divide(a.value_, b.value_));
+    return a.with(a.unit().divide(a.value_, b.value_, Operands::justGiven));
   }
   [[gnu::always_inline]] friend Real floor(Real a) {
     return a.with(a.services_->intFloor(a.value_.value()));

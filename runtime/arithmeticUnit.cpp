@@ -166,12 +166,15 @@ ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields aFields, ExtendedF
   return noted(model_.multiply(a, b), InstructionKind::arithmetic, cannotFault);
 }
 
-ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields aFields, ExtendedFields bFields,
-                                             bool integers) {
+ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields aFields, ExtendedFields bFields) {
   const ExtendedReal a = aFields.extended();
   const ExtendedReal b = bFields.extended();
-  const bool cannotFault = integers || (ordinary(a) && ordinary(b) && !isZero(b));
+  const bool cannotFault = ordinary(a) && ordinary(b) && !isZero(b);
   return noted(model_.divide(a, b), InstructionKind::division, cannotFault);
+}
+
+ExtendedFields ArithmeticUnit::divideIntegersOnModel(std::int64_t a, std::int64_t b) {
+  return noted(model_.divideIntegers(a, b), InstructionKind::division, true);
 }
 
 ExtendedFields ArithmeticUnit::roundOnModel(ExtendedFields aFields, bool isOrdinary) {

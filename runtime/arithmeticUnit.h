@@ -74,6 +74,10 @@ struct WorkingValue {
             .deferred = true,
             .integer = exact};
   }
+  // A nonzero integer known to be below 2^62 in magnitude, encoded when asked.
+  [[gnu::always_inline]] static WorkingValue ofSmallInteger(std::int64_t small) {
+    return {.encoded = {}, .known = true, .deferred = true, .integer = small};
+  }
   // A zero result: small, 0, its sign in the value.
   [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) {
     return {.encoded = zero, .known = true, .integer = 0};
@@ -93,6 +97,16 @@ struct ExtendedFields {
   [[gnu::always_inline]] ExtendedReal extended() const { return {significand, signExponent}; }
 };
 
+// Where an operation's operands come from. `justGiven`: the unit's own
+// operations have just given them, with no direct work on the model since
+// (model()). Every operation leaves the flag note settled: true only while the
+// flags hold no fault, and false otherwise or when a read found only faults
+// the control word masks. A read after such operands by an operation that
+// cannot fault would then change nothing, so the operation need not test the
+// note; the expressions, whose operands are always the results of the
+// operations just before, use that.
+enum class Operands : bool { any, justGiven };
+
 class ArithmeticUnit {
  public:
   ArithmeticUnit(ExtendedModel& model, WorkArea& work, RuntimeErrors& errors)
@@ -106,8 +120,15 @@ class ArithmeticUnit {
 
   ExtendedReal load(SingleReal variable);
   // The same load, carrying the integer of a nonzero integral value below 2^62.
-  WorkingValue loadCarrying(SingleReal variable);
-  ExtendedReal constant(std::int64_t value);
+  [[gnu::always_inline]] WorkingValue loadCarrying(SingleReal variable) {
+    return loadCarrying(variable, Operands::any);
+  }
+  [[gnu::always_inline]] ExtendedReal constant(std::int64_t value) {
+    return constant(value, Operands::any);
+  }
+  // The same after the unit's own operation just before (see Operands).
+  WorkingValue loadCarrying(SingleReal variable, Operands after);
+  ExtendedReal constant(std::int64_t value, Operands after);
   [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
     return add(WorkingValue{a}, WorkingValue{b}).value();
   }
@@ -126,13 +147,26 @@ class ArithmeticUnit {
   // hold, as an expression's results do: a chain of integer operations then
   // decodes no intermediate value, and encodes only those a model case needs.
   [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b) {
-    return addOrSubtract(a, b, false);
+    return add(a, b, Operands::any);
   }
   [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b) {
-    return addOrSubtract(a, b, true);
+    return subtract(a, b, Operands::any);
   }
-  WorkingValue multiply(WorkingValue a, WorkingValue b);
-  WorkingValue divide(WorkingValue a, WorkingValue b);
+  [[gnu::always_inline]] WorkingValue multiply(WorkingValue a, WorkingValue b) {
+    return multiply(a, b, Operands::any);
+  }
+  [[gnu::always_inline]] WorkingValue divide(WorkingValue a, WorkingValue b) {
+    return divide(a, b, Operands::any);
+  }
+  // And on operands from where `operands` says.
+  [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b, Operands operands) {
+    return addOrSubtract(a, b, false, operands);
+  }
+  [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b, Operands operands) {
+    return addOrSubtract(a, b, true, operands);
+  }
+  WorkingValue multiply(WorkingValue a, WorkingValue b, Operands operands);
+  WorkingValue divide(WorkingValue a, WorkingValue b, Operands operands);
   // Sign changes are the model's own inline steps.
   ExtendedReal negate(ExtendedReal a) const { return model_.negate(a); }
   ExtendedReal absolute(ExtendedReal a) const { return model_.absolute(a); }
@@ -141,9 +175,11 @@ class ArithmeticUnit {
   // The greatest integer not above a: controlWordFloor, round, default again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
-  SingleReal store(ExtendedReal a);
+  [[gnu::always_inline]] SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
+  SingleReal store(ExtendedReal a, Operands operands);
   // A known integer of at most 24 bits converts to binary32 as it is.
-  SingleReal store(WorkingValue a);
+  [[gnu::always_inline]] SingleReal store(WorkingValue a) { return store(a, Operands::any); }
+  SingleReal store(WorkingValue a, Operands operands);
   // The 18-digit packed decimal store (rounded under the control word).
   PackedDecimal storePackedDecimal(ExtendedFields a);
   // The top value against a variable, top value first.
@@ -169,13 +205,19 @@ class ArithmeticUnit {
   // After every operation; `cannotFault`: its operands could raise none of
   // the fault flags. Inline, as its usual answer is to do nothing; the read
   // is laid out of the way, so that the usual answer costs one branch not taken.
-  void noteFaults(InstructionKind kind, bool cannotFault) {
+  [[gnu::always_inline]] void noteFaults(InstructionKind kind, bool cannotFault) {
     if (readFindsNothing(cannotFault)) [[likely]]
       return;
     readFaults(kind);
   }
   // Operands that could raise no fault, and no flag left raised before them.
-  bool readFindsNothing(bool cannotFault) const { return cannotFault && faultFlagsClear_; }
+  [[gnu::always_inline]] bool readFindsNothing(bool cannotFault) const {
+    return cannotFault && faultFlagsClear_;
+  }
+  // The note of a shortcut, which cannot fault (see Operands).
+  [[gnu::always_inline]] void noteShortcut(InstructionKind kind, Operands operands) {
+    if (operands == Operands::any) noteFaults(kind, true);
+  }
   void readFaults(InstructionKind kind);
   template <class Result>
   Result noted(Result result, InstructionKind kind, bool cannotFault);
@@ -185,7 +227,7 @@ class ArithmeticUnit {
   // The exact product's shortcut, else the model's case.
   ExtendedReal productOf(ExtendedReal a, ExtendedReal b);
   // add and subtract: one shortcut for both.
-  WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting);
+  WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting, Operands operands);
 
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
@@ -193,8 +235,10 @@ class ArithmeticUnit {
   ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields subtractOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
-  // `integers`: a and b are known small integers, b nonzero.
-  ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b, bool integers);
+  ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b);
+  // A quotient of small integers, b nonzero: it cannot fault, and the model
+  // takes the integers as they are, with no encoding first.
+  ExtendedFields divideIntegersOnModel(std::int64_t a, std::int64_t b);
   ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedFields a);
 
@@ -224,24 +268,27 @@ class ArithmeticUnit {
   return result;
 }
 
-[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable) {
-  WorkingValue result{load(variable)};
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable,
+                                                                        Operands after) {
   // Such a value converts to a 64-bit integer and back unchanged, and one
   // with fraction bits does not: fewer steps than taking the loaded value apart.
   // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
+  // The integer is the whole of the load: its encoding is the integer's, made
+  // only if something asks for it.
   constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
   if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
     const auto integer = static_cast<std::int64_t>(variable);
     if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
-      result.known = true;
-      result.integer = integer;
+      noteShortcut(InstructionKind::loadStore, after);
+      return WorkingValue::ofSmallInteger(integer);
     }
   }
-  return result;
+  return {load(variable)};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value) {
-  noteFaults(InstructionKind::loadStore, true);
+[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value,
+                                                                    Operands after) {
+  noteShortcut(InstructionKind::loadStore, after);
   return ordinaryValues::extendedOfInteger(value);
 }
 
@@ -249,13 +296,14 @@ class ArithmeticUnit {
 // model, as its sign depends on the rounding.
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::addOrSubtract(WorkingValue a,
                                                                          WorkingValue b,
-                                                                         bool subtracting) {
+                                                                         bool subtracting,
+                                                                         Operands operands) {
   std::int64_t x = 0;
   std::int64_t y = 0;
   if (a.smallInteger(x) && b.smallInteger(y)) {
     const std::int64_t exact = subtracting ? x - y : x + y;
     if (exact != 0) {
-      noteFaults(InstructionKind::arithmetic, true);
+      noteShortcut(InstructionKind::arithmetic, operands);
       return WorkingValue::ofInteger(exact);
     }
   }
@@ -263,14 +311,14 @@ class ArithmeticUnit {
                       : addOnModel(a.value(), b.value()).extended()};
 }
 
-[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a,
-                                                                    WorkingValue b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a, WorkingValue b,
+                                                                    Operands operands) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::int64_t product = 0;
   if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
-    noteFaults(InstructionKind::arithmetic, true);
+    noteShortcut(InstructionKind::arithmetic, operands);
     return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
                         : WorkingValue::ofInteger(product);
   }
@@ -286,18 +334,20 @@ class ArithmeticUnit {
   return multiplyOnModel(a, b).extended();
 }
 
-[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b) {
+[[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b,
+                                                                  Operands operands) {
   using namespace ordinaryValues;
   std::int64_t x = 0;
   std::int64_t y = 0;
-  const bool integers = a.smallInteger(x) && b.smallInteger(y) && y != 0;
-  if (integers && x % y == 0) {
-    noteFaults(InstructionKind::division, true);
-    return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
-                  : WorkingValue::ofInteger(x / y);
+  if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
+    if (x % y == 0) {
+      noteShortcut(InstructionKind::division, operands);
+      return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
+                    : WorkingValue::ofInteger(x / y);
+    }
+    return {divideIntegersOnModel(x, y).extended()};
   }
-  // A quotient of small integers cannot fault: the model case need not ask.
-  return {divideOnModel(a.value(), b.value(), integers).extended()};
+  return {divideOnModel(a.value(), b.value()).extended()};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
@@ -308,22 +358,22 @@ class ArithmeticUnit {
   return a;
 }
 
-[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a) {
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a, Operands operands) {
   if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
-    noteFaults(InstructionKind::loadStore, true);
+    noteShortcut(InstructionKind::loadStore, operands);
     return *exact;
   }
   return storeOnModel(a);
 }
 
-[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a) {
+[[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a, Operands operands) {
   constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
   // A zero's sign is not in its integer.
   if (a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit) {
-    noteFaults(InstructionKind::loadStore, true);
+    noteShortcut(InstructionKind::loadStore, operands);
     return static_cast<SingleReal>(a.integer);
   }
-  return store(a.value());
+  return store(a.value(), operands);
 }
 
 }  // namespace daycount

@@ -113,6 +113,9 @@ class ExtendedModel {
   virtual ExtendedReal subtract(ExtendedReal a, ExtendedReal b) = 0;
   virtual ExtendedReal multiply(ExtendedReal a, ExtendedReal b) = 0;
   virtual ExtendedReal divide(ExtendedReal a, ExtendedReal b) = 0;
+  // The quotient of two integers, each loaded exactly: divide on their
+  // encodings (loadInteger's), which a model may do straight from the integers.
+  virtual ExtendedReal divideIntegers(std::int64_t a, std::int64_t b) = 0;
   // Sign changes are exact and raise no flag on either model.
   ExtendedReal negate(ExtendedReal a) const {
     a.signExponent ^= extendedSignBit;

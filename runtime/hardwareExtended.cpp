@@ -98,6 +98,15 @@ class HardwareExtended final : public ExtendedModel {
     return fromHost(result);
   }
 
+  // The integer loads are exact and raise nothing, as the model's loadInteger.
+  ExtendedReal divideIntegers(std::int64_t a, std::int64_t b) override {
+    long double result;
+    asm volatile("fildll %2\n\tfildll %1\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
+                 : "=m"(result)
+                 : "m"(a), "m"(b));
+    return fromHost(result);
+  }
+
   ExtendedReal roundToInteger(ExtendedReal a) override {
     long double result;
     asm volatile("fldt %1\n\tfrndint\n\tfstpt %0" : "=m"(result) : "m"(a));

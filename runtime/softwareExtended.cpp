@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "runtime/ordinaryValues.h"
+
 namespace daycount {
 
 namespace {
@@ -259,6 +261,11 @@ class SoftwareExtended final : public ExtendedModel {
   ExtendedReal subtract(ExtendedReal a, ExtendedReal b) override { return sum(a, b, true); }
   ExtendedReal multiply(ExtendedReal a, ExtendedReal b) override;
   ExtendedReal divide(ExtendedReal a, ExtendedReal b) override;
+  // The encodings are made as the unit makes them, without the rounding
+  // that loadInteger goes through (an int64 needs none).
+  ExtendedReal divideIntegers(std::int64_t a, std::int64_t b) override {
+    return divide(ordinaryValues::extendedOfInteger(a), ordinaryValues::extendedOfInteger(b));
+  }
   ExtendedReal roundToInteger(ExtendedReal a) override;
   RealOrder compare(ExtendedReal a, ExtendedReal b) override;
   SingleReal storeSingle(ExtendedReal a) override;

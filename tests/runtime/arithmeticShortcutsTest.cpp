@@ -435,6 +435,82 @@ TEST_P(ArithmeticShortcuts, AMaskedFaultFlagLeftStandingIsRecordedByTheNextOpera
   EXPECT_EQ(h.work.pendingArithmeticError, 11);
 }
 
+// An operation on operands the unit has just given (or a read or constant
+// right after the unit's own operation) skips the flag note's test: after every way the unit can
+// come to such operands (a clean unit, a masked fault left standing, an unmasked one left by direct
+// work on the model, a floor between) it records and leaves exactly what the tested operation does,
+// also for the operations after it.
+TEST_P(ArithmeticShortcuts, OperationsOnJustGivenOperandsRecordAsTheTestedOnes) {
+  using Operands2 = std::pair<WorkingValue, WorkingValue>;
+  struct Arrival {
+    const char* name;
+    Operands2 (*operands)(ArithmeticUnit&);
+  };
+  const Arrival arrivals[] = {
+      {"clean",
+       [](ArithmeticUnit& u) {
+         return Operands2{u.loadCarrying(7), u.loadCarrying(3)};
+       }},
+      {"masked fault standing",
+       [](ArithmeticUnit& u) {
+         u.model().setControlWord(ControlWords::quietWord);
+         u.divide(u.constant(1), u.constant(0));
+         return Operands2{u.loadCarrying(7), u.loadCarrying(-3)};
+       }},
+      {"unmasked fault left on the model",
+       [](ArithmeticUnit& u) {
+         const ExtendedReal one = u.constant(1);
+         const ExtendedReal zero = u.constant(0);
+         u.model().divide(one, zero);
+         return Operands2{u.loadCarrying(6), u.loadCarrying(3)};
+       }},
+      {"a floor between",
+       [](ArithmeticUnit& u) {
+         const WorkingValue three = u.loadCarrying(3);
+         return Operands2{WorkingValue{u.intFloor(u.divide(u.constant(15), u.constant(2)))}, three};
+       }},
+  };
+  struct Step {
+    const char* name;
+    void (*run)(ArithmeticUnit&, Operands2, Operands);
+  };
+  const Step steps[] = {
+      {"add", [](ArithmeticUnit& u, Operands2 x, Operands o) { u.add(x.first, x.second, o); }},
+      {"subtract",
+       [](ArithmeticUnit& u, Operands2 x, Operands o) { u.subtract(x.first, x.second, o); }},
+      {"multiply",
+       [](ArithmeticUnit& u, Operands2 x, Operands o) { u.multiply(x.first, x.second, o); }},
+      {"divide",
+       [](ArithmeticUnit& u, Operands2 x, Operands o) { u.divide(x.first, x.second, o); }},
+      {"store", [](ArithmeticUnit& u, Operands2 x, Operands o) { u.store(x.first, o); }},
+      {"read", [](ArithmeticUnit& u, Operands2, Operands o) { u.loadCarrying(5, o); }},
+      {"constant", [](ArithmeticUnit& u, Operands2, Operands o) { u.constant(5, o); }},
+  };
+  for (const Arrival& arrival : arrivals) {
+    for (const Step& step : steps) {
+      const std::string what = std::string(step.name) + " after " + arrival.name;
+      std::vector<std::uint16_t> seen[2];
+      for (const Operands operands : {Operands::any, Operands::justGiven}) {
+        ArithmeticHarness h(GetParam().make());
+        ArithmeticUnit& u = h.unit;
+        const std::uint16_t defaultWord = h.work.controlWords.defaultWord;
+        step.run(u, arrival.operands(u), operands);
+        std::vector<std::uint16_t>& trace = seen[operands == Operands::justGiven];
+        trace.push_back(h.work.pendingArithmeticError);
+        // The next operations: one with the word as it is, then one after
+        // the default word is back.
+        u.store(u.loadCarrying(2));
+        trace.push_back(h.work.pendingArithmeticError);
+        u.model().setControlWord(defaultWord);
+        u.constant(1);
+        trace.push_back(h.work.pendingArithmeticError);
+        trace.push_back(u.model().exceptionFlags());
+      }
+      EXPECT_EQ(seen[0], seen[1]) << what;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ArithmeticShortcuts,
                          ::testing::ValuesIn(testing::arithmeticModels()), testing::modelName);
 

@@ -313,6 +313,45 @@ TEST_P(SoftwareExtendedTest, PackedDecimalAndRoundToInteger) {
   EXPECT_EQ(model_->exceptionFlags(), 0);
 }
 
+// The quotient taken straight from two integers is the quotient of their
+// exact loads, value and flags, in every rounding: inexact, exact, the
+// 64-bit ends (the most negative integer has no positive partner), zero
+// dividends and divisors.
+TEST_P(SoftwareExtendedTest, IntegerQuotientsAreTheQuotientsOfTheLoadedIntegers) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t a, b;
+  };
+  const Case cases[] = {
+      {14, 12},         {-3, 12},
+      {1, 3},           {-2, 3},
+      {146096, 4},      {153 * 11 + 2, 5},
+      {6, 3},           {-6, 3},
+      {0, 7},           {0, -7},
+      {7, 0},           {-7, 0},
+      {0, 0},           {most, 3},
+      {most, -1},       {least, -1},
+      {least, 3},       {least, least},
+      {most - 1, most}, {1, least},
+      {most, 10},       {(std::int64_t{1} << 62) - 1, 1461},
+  };
+  for (const std::uint16_t rounding :
+       {Field::roundNearest, Field::roundDown, Field::roundUp, Field::roundTowardZero}) {
+    for (const Case& c : cases) {
+      const std::string label = std::to_string(c.a) + " / " + std::to_string(c.b) + " rounding " +
+                                std::to_string(rounding >> 10);
+      begin(rounding);
+      const ExtendedReal expected =
+          model_->divide(model_->loadInteger(c.a), model_->loadInteger(c.b));
+      const std::uint16_t expectedFlags = model_->exceptionFlags();
+      begin(rounding);
+      EXPECT_EQ(model_->divideIntegers(c.a, c.b), expected) << label;
+      EXPECT_EQ(model_->exceptionFlags(), expectedFlags) << label;
+    }
+  }
+}
+
 TEST_P(SoftwareExtendedTest, CompareAndLoads) {
   struct Case {
     ExtendedReal a, b;
