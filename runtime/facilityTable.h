@@ -20,7 +20,9 @@ namespace daycount {
 class RuntimeErrors;
 
 struct ServiceRegisters {
-  std::uint16_t word = 0;  // a constant's position, a handle, a descriptor's index
+  // A constant's position, a handle, a descriptor's index: a 16-bit value,
+  // held in 32 bits so that a constant operand is one store.
+  std::uint32_t word = 0;
   std::uint16_t* stringVariable = nullptr;
   ExtendedReal top{};      // the arithmetic unit's top register
   SingleReal real = 0;     // a SingleReal operand (compareReals)
