@@ -55,7 +55,7 @@ void DaycountProgram::fillFacilityTable(FacilityTable& table) {
   table.install(FacilitySlot::nextStringItem,
                 [this](ServiceRegisters&) { conversion_->nextStringItem(); });
   table.install(FacilitySlot::nextNumberItem,
-                [this](ServiceRegisters& r) { r.top = conversion_->nextNumberItem(); });
+                [this](ServiceRegisters& r) { r.setTop(conversion_->nextNumberItem()); });
   table.install(FacilitySlot::loadConstant,
                 [this](ServiceRegisters& r) { strings_->loadConstant(r.word); });
   table.install(FacilitySlot::loadVariable,
@@ -75,7 +75,7 @@ void DaycountProgram::fillFacilityTable(FacilityTable& table) {
     r.order = static_cast<std::uint8_t>(unit.compareReals(r.top, r.real));
   });
   table.install(FacilitySlot::intFloor,
-                [&unit](ServiceRegisters& r) { r.top = unit.intFloor(r.top); });
+                [&unit](ServiceRegisters& r) { r.setTop(unit.intFloor(r.top)); });
 }
 
 void DaycountProgram::clearVariablesAndStore() {

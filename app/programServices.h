@@ -76,7 +76,7 @@ class ProgramServices {
 }
 
 [[gnu::always_inline]] inline void ProgramServices::writeNumber(Site site, ExtendedReal value) {
-  registers_->top = value;
+  registers_->setTop(value);
   callAt(site, FacilitySlot::writeNumber);
 }
 
@@ -122,14 +122,14 @@ class ProgramServices {
 
 [[gnu::always_inline]] inline RealOrder ProgramServices::compareReals(ExtendedReal top,
                                                                       SingleReal variable) {
-  registers_->top = top;
+  registers_->setTop(top);
   registers_->real = variable;
   call(FacilitySlot::compareReals);
   return static_cast<RealOrder>(registers_->order);
 }
 
 [[gnu::always_inline]] inline ExtendedReal ProgramServices::intFloor(ExtendedReal value) {
-  registers_->top = value;
+  registers_->setTop(value);
   call(FacilitySlot::intFloor);
   return registers_->top;
 }

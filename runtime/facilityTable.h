@@ -20,11 +20,18 @@ namespace daycount {
 class RuntimeErrors;
 
 struct ServiceRegisters {
-  std::uint16_t word = 0;  // a constant's position, a handle, a descriptor's index
+  // A constant's position, a handle, a descriptor's index: a 16-bit value,
+  // held in 32 bits so that a constant operand is one store.
+  std::uint32_t word = 0;
   std::uint16_t* stringVariable = nullptr;
   ExtendedReal top{};      // the arithmetic unit's top register
   SingleReal real = 0;     // a SingleReal operand (compareReals)
   std::uint8_t order = 0;  // the result of a comparison
+
+  // A value for the top register. Its unused words are zero in every value:
+  // rebuilt from its two fields, it is stored without the two words a value
+  // returned from a call would be split into.
+  void setTop(ExtendedReal value) { top = {value.significand, value.signExponent}; }
 };
 
 // A service's entry point: the small callable that binds a slot to its
