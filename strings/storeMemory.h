@@ -93,13 +93,13 @@ class StoreRegion {
     const std::size_t size = memory.view().memory().size();
     if (base < size) {
       data_ += base;
-      usable_ = static_cast<std::uint32_t>(std::min<std::size_t>(bytes, size - base));
+      usable_ = std::min<std::uint64_t>(bytes, size - base);
     }
   }
 
   // A record that lies whole inside the memory block at `data`, known so
   // before: nothing to compute.
-  StoreRegion(StoreMemory& memory, std::uint8_t* data, std::uint32_t bytes)
+  StoreRegion(StoreMemory& memory, std::uint8_t* data, std::uint64_t bytes)
       : memory_(&memory), data_(data), usable_(bytes) {}
 
   std::uint16_t word(std::uint32_t offset) const { return loadWord(bytes(offset, 2)); }
@@ -114,7 +114,7 @@ class StoreRegion {
   // The bound every access is checked against. An operation that has checked
   // a field's place against it once reads and writes that field through the
   // proven accessors, without a check of their own.
-  std::uint32_t usable() const { return usable_; }
+  std::uint64_t usable() const { return usable_; }
   std::uint8_t* provenBytes(std::uint32_t offset) const { return data_ + offset; }
   std::uint16_t provenWord(std::uint32_t offset) const { return loadWord(provenBytes(offset)); }
   void setProvenWord(std::uint32_t offset, std::uint16_t value) {
@@ -124,7 +124,9 @@ class StoreRegion {
  private:
   const StoreMemory* memory_;
   std::uint8_t* data_;
-  std::uint32_t usable_ = 0;  // the record's bytes that lie inside the memory block
+  // The record's bytes that lie inside the memory block, held in 64 bits so
+  // that a check against a 64-bit sum does not widen it each time.
+  std::uint64_t usable_ = 0;
 };
 
 }  // namespace daycount

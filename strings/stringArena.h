@@ -32,10 +32,10 @@ class StringArena {
   void freeBlock(std::uint16_t offset) { freeCheckedBlock(offset, usedSize(offset)); }
   // The same for a block whose tags were just checked (checkOwnedBlock gave
   // its size): a release reads them once, not twice.
-  void freeCheckedBlock(std::uint16_t offset, std::uint16_t size);
+  void freeCheckedBlock(std::uint32_t offset, std::uint32_t size);
   // Checks that `offset` is an in-use block owned by `handle` that can hold
   // `length` bytes and returns its size; raises 242 otherwise.
-  std::uint16_t checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
+  std::uint32_t checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
                                 std::uint16_t length) const;
   // The owner word and the string's bytes of the block that takeFirstFit
   // just handed out, whose place its check proved.
@@ -63,7 +63,7 @@ class StringArena {
   // the block then lies whole inside the region.
   std::uint16_t freeSize(std::uint32_t offset) const;
   // The same for an in-use block (tags without bit 15).
-  std::uint16_t usedSize(std::uint32_t offset) const;
+  std::uint32_t usedSize(std::uint32_t offset) const;
   // Takes the free block at `offset`, its tags checked, out of the list.
   void unlink(std::uint16_t offset);
   // `replacement` takes the list place of the free block at `offset`.
@@ -142,10 +142,10 @@ inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
 // An in-use tag lies from 8000h + smallestBlock up: one comparison, the tag
 // taken as unsigned from that start, tells both that bit 15 is set and that
 // the size is large enough.
-inline std::uint16_t StringArena::usedSize(std::uint32_t offset) const {
+inline std::uint32_t StringArena::usedSize(std::uint32_t offset) const {
   constexpr std::uint16_t smallestInUse = storeFormat::inUseBit | storeFormat::smallestBlock;
   const std::uint16_t tag = blockTag(offset);
-  const auto size = static_cast<std::uint16_t>(tag & ~storeFormat::inUseBit);
+  const std::uint32_t size = tag & ~std::uint32_t{storeFormat::inUseBit};
   if (static_cast<std::uint16_t>(tag - smallestInUse) > 0xFFFF - smallestInUse ||
       offset + size > region_.usable() || region_.provenWord(offset + size - 2u) != tag) {
     region_.damaged();
@@ -178,8 +178,8 @@ inline void StringArena::pushFront(std::uint16_t offset) {
 // after freeSize, and every merged block lies between them. Always inline,
 // also into an allocation's refusal path, so that a release keeps its own
 // copy with the arena's bound in registers.
-[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint16_t offset,
-                                                                 std::uint16_t size) {
+[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint32_t offset,
+                                                                 std::uint32_t size) {
   const std::uint16_t before = region_.provenWord(offset - 2u);
   const std::uint32_t end = offset + size;
   const bool afterFree = end < sizes_->arenaBytes && (word(end) & storeFormat::inUseBit) == 0;
@@ -203,11 +203,11 @@ inline void StringArena::pushFront(std::uint16_t offset) {
   }
 }
 
-inline std::uint16_t StringArena::checkOwnedBlock(std::uint16_t offset, std::uint16_t handle,
+inline std::uint32_t StringArena::checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
                                                   std::uint16_t length) const {
-  const std::uint16_t size = usedSize(offset);
-  if (region_.provenWord(std::uint32_t{offset} + storeFormat::blockOwner) != handle ||
-      length + storeFormat::blockOverhead > size)
+  const std::uint32_t size = usedSize(offset);
+  if (region_.provenWord(offset + storeFormat::blockOwner) != handle ||
+      std::uint32_t{length} + storeFormat::blockOverhead > size)
     region_.damaged();
   return size;
 }

@@ -300,8 +300,8 @@ void StringStore::releaseString(StringHandle handle) {
   const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
   if (!isFirstArena(held.arena) && !walkArenas(isHeld).stopped) memory_.damaged();
   StringArena arena = arenaAt(held.arena);
-  const auto block = static_cast<std::uint16_t>(held.offset - blockStringStart);
-  const std::uint16_t size = arena.checkOwnedBlock(block, handle, held.length);
+  const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
+  const std::uint32_t size = arena.checkOwnedBlock(block, handle, held.length);
   table.giveBack(handle);
   arena.freeCheckedBlock(block, size);
 }
