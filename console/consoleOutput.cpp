@@ -206,10 +206,9 @@ void ConsoleOutput::tellCursorPosition() {
 
 bool ConsoleOutput::showCursor() {
   if (cursorVisible(state_)) return false;
-  // Placed first, then shown, where the output stands: the BIOS is told the
-  // place by the call, as for any shown cursor.
+  // Shown where the output stands, whose cell the state already holds: the
+  // BIOS is told the place by the call, as for any shown cursor.
   state_.cursorShape &= ~cursorInvisibleBit;
-  placeCursor(state_, state_.cursorRow, state_.cursorColumn);
   tellBios(host_, state_.page, true, static_cast<std::uint8_t>(state_.cursorRow - 1),
            shownColumn(state_));
   host_.setCursorShape(state_.cursorShape);
