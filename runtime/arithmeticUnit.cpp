@@ -231,7 +231,17 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
   return result;
 }
 
+// Two small integers, zeros among them, are ordered as integers: the load
+// and the comparison of such values raise nothing, so each is only noted.
 RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+  if (smallInteger(top, a) && smallInteger(variable, b)) {
+    noteFaults(InstructionKind::loadStore, true);
+    noteFaults(InstructionKind::arithmetic, true);
+    if (a == b) return RealOrder::equal;
+    return a < b ? RealOrder::less : RealOrder::greater;
+  }
   return compare(top, load(variable));
 }
 

@@ -58,6 +58,18 @@ inline bool integral(ExtendedReal x) {
   return true;
 }
 
+// A binary32 value with no fraction bits below 2^62 in magnitude, as a
+// signed integer (a zero of either sign is 0). Such a value converts to a
+// 64-bit integer and back unchanged, and one with fraction bits does not:
+// fewer steps than taking its bits apart. Below 2^62 in magnitude is below
+// its bits without the sign (NaNs are above).
+[[gnu::always_inline]] inline bool smallInteger(SingleReal x, std::int64_t& value) {
+  constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
+  if ((std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFF) >= limitBits) return false;
+  value = static_cast<std::int64_t>(x);
+  return static_cast<SingleReal>(value) == x;
+}
+
 // An integer in the working format, exactly (|value| <= 2^63 has 64 bits).
 [[gnu::always_inline]] inline ExtendedReal extendedOfInteger(std::int64_t value) {
   ExtendedReal result;

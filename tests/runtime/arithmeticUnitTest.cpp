@@ -78,6 +78,7 @@ TEST_P(ArithmeticUnitTest, CompareRealsGivesTheOrderOfTheTopValue) {
     SingleReal variable;
     RealOrder order;
   };
+  constexpr std::int64_t big = std::int64_t{1} << 62;
   const Case cases[] = {
       {unit.constant(0), -0.0f, RealOrder::equal},
       {unit.negate(unit.constant(0)), 0.0f, RealOrder::equal},
@@ -85,6 +86,19 @@ TEST_P(ArithmeticUnitTest, CompareRealsGivesTheOrderOfTheTopValue) {
       {unit.constant(1), 2.0f, RealOrder::less},
       {quotient(unit, 1, 3), 1.0f / 3.0f, RealOrder::less},  // the variable was rounded up
       {unit.constant(-31), -31.0f, RealOrder::equal},
+      {unit.constant(-3), 2.0f, RealOrder::less},
+      {unit.constant(2), -3.0f, RealOrder::greater},
+      {unit.constant(0), 0.5f, RealOrder::less},
+      {unit.constant(3), 2.5f, RealOrder::greater},  // an integer against a fraction
+      {unit.constant(0), std::numeric_limits<SingleReal>::denorm_min(), RealOrder::less},
+      {unit.constant(0), -std::numeric_limits<SingleReal>::denorm_min(), RealOrder::greater},
+      // Either side of 2^62, below which both sides are taken as integers.
+      {unit.constant(big - 1), 0x1.fffffep61f, RealOrder::greater},
+      {unit.constant(big - 1), 0x1p62f, RealOrder::less},
+      {unit.constant(big), 0x1.fffffep61f, RealOrder::greater},
+      {unit.constant(big), 0x1p62f, RealOrder::equal},
+      {unit.constant(-big), -0x1p62f, RealOrder::equal},
+      {unit.constant(1 - big), -0x1p62f, RealOrder::greater},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(unit.compareReals(c.top, c.variable), c.order) << c.variable;
