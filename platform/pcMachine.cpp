@@ -114,7 +114,7 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
 // the store of one character (the echo of a key) stays small enough to be
 // made where the console calls it.
 [[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                      std::uint16_t count, std::uint8_t attribute) {
+                                      std::size_t count, std::uint8_t attribute) {
   storeTogether(cells, characters, count, attribute);
 }
 
