@@ -68,7 +68,10 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
 [[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
                                                  const std::uint8_t* characters, std::size_t count,
                                                  std::uint8_t attribute) {
-  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  // The attribute in every byte: one multiply and one shuffle, shorter than
+  // the byte broadcast's three unpacking steps.
+  const __m128i attributes =
+      _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(attribute * 0x01010101u)), 0);
   if (count < 8) {
     storeFourCells(cells, characters, attributes);
     storeFourCells(cells + 2 * (count - 4), characters + (count - 4), attributes);
@@ -114,7 +117,7 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
 // the store of one character (the echo of a key) stays small enough to be
 // made where the console calls it.
 [[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                      std::uint16_t count, std::uint8_t attribute) {
+                                      std::size_t count, std::uint8_t attribute) {
   storeTogether(cells, characters, count, attribute);
 }
 
