@@ -274,7 +274,9 @@ class ArithmeticUnit {
   // with fraction bits does not: fewer steps than taking the loaded value apart.
   // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
   // The integer is the whole of the load: its encoding is the integer's, made
-  // only if something asks for it.
+  // only if something asks for it. The test is ordinaryValues::smallInteger's
+  // with the zero refused before the conversion back; written out, as that
+  // order costs about a hundred instructions less a conversion than calling it.
   constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
   if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
     const auto integer = static_cast<std::int64_t>(variable);
