@@ -45,8 +45,9 @@ struct WorkArea {
   std::uint16_t locationArea = 0;
   // The position in the program body to which the current service call will
   // return; 0 while no call of the program body is under way (a return point
-  // in no code area).
-  std::uint16_t returnPoint = 0;
+  // in no code area). A 16-bit position, held in 32 bits so that a call's
+  // return point is one store of a constant.
+  std::uint32_t returnPoint = 0;
   ControlWords controlWords;
   std::uint32_t topOfMemoryParagraphs = 0;
 };
