@@ -28,10 +28,13 @@ struct ServiceRegisters {
   SingleReal real = 0;     // a SingleReal operand (compareReals)
   std::uint8_t order = 0;  // the result of a comparison
 
-  // A value for the top register. Its unused words are zero in every value:
-  // rebuilt from its two fields, it is stored without the two words a value
-  // returned from a call would be split into.
-  void setTop(ExtendedReal value) { top = {value.significand, value.signExponent}; }
+  // A value for the top register. Its unused words are zero in every value,
+  // so they are zero here from the start and stay so: only the two fields
+  // that carry the value are stored.
+  void setTop(ExtendedReal value) {
+    top.significand = value.significand;
+    top.signExponent = value.signExponent;
+  }
 };
 
 // A service's entry point: the small callable that binds a slot to its
