@@ -34,48 +34,39 @@ void DaycountProgram::initConsole() {
 
 void DaycountProgram::fillFacilityTable(FacilityTable& table) {
   ArithmeticUnit& unit = *core_.arithmetic;
-  RuntimeErrors& errors = core_.errors;
-  table.install(FacilitySlot::beginProgramBody,
-                [this](ServiceRegisters&) { beginProgramBody(core_, *this); });
-  table.install(FacilitySlot::endProgram,
-                [this](ServiceRegisters&) { core_.termination.endProgram(); });
-  table.install(FacilitySlot::raiseError, [&errors](ServiceRegisters& r) {
-    errors.raiseError(static_cast<RuntimeErrorCode>(r.word));
+  table.install(FacilitySlot::beginProgramBody, [this] { beginProgramBody(core_, *this); });
+  table.install(FacilitySlot::endProgram, [this] { core_.termination.endProgram(); });
+  table.install(FacilitySlot::raiseError, [this] {
+    core_.errors.raiseError(static_cast<RuntimeErrorCode>(registers_.word));
   });
-  table.install(FacilitySlot::clearScreen, [this](ServiceRegisters&) { console_.clearScreen(); });
-  table.install(FacilitySlot::endLine, [this](ServiceRegisters&) { console_.endLine(); });
-  table.install(FacilitySlot::writeText,
-                [this](ServiceRegisters&) { console_.writeText(*strings_); });
-  table.install(FacilitySlot::writeNumber, [this](ServiceRegisters& r) {
-    writeNumber(console_, *core_.arithmetic, core_.errors, r.top);
+  table.install(FacilitySlot::clearScreen, [this] { console_.clearScreen(); });
+  table.install(FacilitySlot::endLine, [this] { console_.endLine(); });
+  table.install(FacilitySlot::writeText, [this] { console_.writeText(*strings_); });
+  table.install(FacilitySlot::writeNumber,
+                [this] { writeNumber(console_, *core_.arithmetic, core_.errors, registers_.top); });
+  table.install(FacilitySlot::beginInput, [this] {
+    input_.beginInput(questionTable[registers_.word % questionTable.size()]);
   });
-  table.install(FacilitySlot::beginInput, [this](ServiceRegisters& r) {
-    input_.beginInput(questionTable[r.word % questionTable.size()]);
-  });
-  table.install(FacilitySlot::nextStringItem,
-                [this](ServiceRegisters&) { conversion_->nextStringItem(); });
+  table.install(FacilitySlot::nextStringItem, [this] { conversion_->nextStringItem(); });
   table.install(FacilitySlot::nextNumberItem,
-                [this](ServiceRegisters& r) { r.setTop(conversion_->nextNumberItem()); });
-  table.install(FacilitySlot::loadConstant,
-                [this](ServiceRegisters& r) { strings_->loadConstant(r.word); });
-  table.install(FacilitySlot::loadVariable,
-                [this](ServiceRegisters& r) { strings_->loadVariable(r.word); });
+                [this] { registers_.setTop(conversion_->nextNumberItem()); });
+  table.install(FacilitySlot::loadConstant, [this] { strings_->loadConstant(registers_.word); });
+  table.install(FacilitySlot::loadVariable, [this] { strings_->loadVariable(registers_.word); });
   table.install(FacilitySlot::assignString,
-                [this](ServiceRegisters& r) { strings_->assignString(*r.stringVariable); });
-  table.install(FacilitySlot::compareStrings, [this](ServiceRegisters& r) {
-    r.order = static_cast<std::uint8_t>(strings_->compareStrings());
+                [this] { strings_->assignString(*registers_.stringVariable); });
+  table.install(FacilitySlot::compareStrings, [this] {
+    registers_.order = static_cast<std::uint8_t>(strings_->compareStrings());
   });
   table.install(FacilitySlot::allocateString,
-                [this](ServiceRegisters& r) { r.word = store_->allocateString(r.word); });
-  table.install(FacilitySlot::releaseString,
-                [this](ServiceRegisters& r) { store_->releaseString(r.word); });
-  table.install(FacilitySlot::checkArithmetic,
-                [&unit](ServiceRegisters&) { unit.checkArithmetic(); });
-  table.install(FacilitySlot::compareReals, [&unit](ServiceRegisters& r) {
-    r.order = static_cast<std::uint8_t>(unit.compareReals(r.top, r.real));
+                [this] { registers_.word = store_->allocateString(registers_.word); });
+  table.install(FacilitySlot::releaseString, [this] { store_->releaseString(registers_.word); });
+  table.install(FacilitySlot::checkArithmetic, [&unit] { unit.checkArithmetic(); });
+  table.install(FacilitySlot::compareReals, [this] {
+    registers_.order =
+        static_cast<std::uint8_t>(core_.arithmetic->compareReals(registers_.top, registers_.real));
   });
   table.install(FacilitySlot::intFloor,
-                [&unit](ServiceRegisters& r) { r.setTop(unit.intFloor(r.top)); });
+                [this] { registers_.setTop(core_.arithmetic->intFloor(registers_.top)); });
 }
 
 void DaycountProgram::clearVariablesAndStore() {
@@ -97,8 +88,8 @@ void DaycountProgram::clearVariablesAndStore() {
 void DaycountProgram::buildFrame() { strings_->resetStack(); }
 
 void DaycountProgram::runProgramBody() {
-  ServiceRegisters registers;
-  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic, registers);
+  registers_ = ServiceRegisters{};  // clear at each start of the body
+  ProgramServices services(core_.facilities, core_.work, *core_.arithmetic, registers_);
   runDialogue(services, variables_);
 }
 

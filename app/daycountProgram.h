@@ -52,6 +52,8 @@ class DaycountProgram final : public ProgramImage {
   const StringValues& strings() const { return *strings_; }
   StringStore& store() { return *store_; }
   ConsoleOutput& console() { return console_; }
+  // The registers the program body and the services share.
+  ServiceRegisters& registers() { return registers_; }
   const AnswerLine& answer() const { return input_.answer(); }
 
  private:
@@ -62,6 +64,9 @@ class DaycountProgram final : public ProgramImage {
   std::optional<StringValues> strings_;
   std::optional<AnswerConversion> conversion_;
   ProgramVariables variables_;
+  // Beside the services' objects: an entry point finds them at a fixed
+  // place from its own object.
+  ServiceRegisters registers_;
 };
 
 // Runs the whole program on a host; returns the exit status.

@@ -44,7 +44,7 @@ class ProgramServices {
   ArithmeticUnit& arithmetic() const { return *unit_; }
 
  private:
-  [[gnu::always_inline]] void call(FacilitySlot slot) { table_->call(slot, *registers_); }
+  [[gnu::always_inline]] void call(FacilitySlot slot) { table_->call(slot); }
   [[gnu::always_inline]] void callAt(Site site, FacilitySlot slot) {
     work_->returnPoint = static_cast<std::uint16_t>(site);
     call(slot);
@@ -53,10 +53,11 @@ class ProgramServices {
   const FacilityTable* table_;
   WorkArea* work_;
   ArithmeticUnit* unit_;
-  // Kept from call to call, as the PC's registers were: each call sets the
-  // operands its service reads, and a service reads no other. Held apart
-  // from the services, so that a copy that nothing else sees keeps its
-  // pointers in machine registers across the calls.
+  // The registers the table's services read, kept from call to call as the
+  // PC's registers were: each call sets the operands its service reads, and
+  // a service reads no other. Held apart from the services, so that a copy
+  // that nothing else sees keeps its pointers in machine registers across
+  // the calls.
   ServiceRegisters* registers_;
 };
 

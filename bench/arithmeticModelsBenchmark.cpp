@@ -28,14 +28,13 @@ struct ProgramFrame {
       : host({}, {hardware ? "87=Y" : "87=N"}), core(host), program(core) {
     prepareProgram(core, program);
     beginProgramBody(core, program);
-    services.emplace(core.facilities, core.work, *core.arithmetic, registers);
+    services.emplace(core.facilities, core.work, *core.arithmetic, program.registers());
   }
   ArithmeticUnit& unit() { return *core.arithmetic; }
 
   platform::MemoryPlatform host;
   RuntimeCore core;
   DaycountProgram program;
-  ServiceRegisters registers;
   std::optional<ProgramServices> services;
 };
 

@@ -5,9 +5,7 @@
 namespace daycount {
 
 FacilityTable::FacilityTable(RuntimeErrors& errors) {
-  const Service missingFacility = [&errors](ServiceRegisters&) {
-    errors.raiseError(missingFacilityError);
-  };
+  const Service missingFacility = [&errors] { errors.raiseError(missingFacilityError); };
   slots_.fill(missingFacility);
 }
 

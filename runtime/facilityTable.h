@@ -4,7 +4,10 @@
 // missingFacility, which raises missingFacilityError (244).
 //
 // A service takes its operands and gives its results in ServiceRegisters, as
-// the PC's services did in registers and on the arithmetic unit's stack.
+// the PC's services did in registers and on the arithmetic unit's stack. As
+// the machine's registers were, they are one set that the program body and
+// its services share, not passed with each call: the program keeps them
+// beside its services, so an entry point reaches them from its own object.
 #pragma once
 
 #include <array>
@@ -46,22 +49,22 @@ class Service {
  public:
   Service() = default;
   template <typename Callable>
-  requires std::is_invocable_v<const Callable&, ServiceRegisters&> Service(Callable callable)
+  requires std::is_invocable_v<const Callable&> Service(Callable callable)
       : context_(std::bit_cast<const void*>(callable)), invoke_(&invoke<Callable>) {
     static_assert(std::is_trivially_copyable_v<Callable> && sizeof(Callable) == sizeof(void*),
                   "a service holds one reference and is copied as its bits");
   }
 
-  void operator()(ServiceRegisters& registers) const { invoke_(context_, registers); }
+  void operator()() const { invoke_(context_); }
 
  private:
   template <typename Callable>
-  static void invoke(const void* context, ServiceRegisters& registers) {
-    std::bit_cast<Callable>(context)(registers);
+  static void invoke(const void* context) {
+    std::bit_cast<Callable>(context)();
   }
 
   const void* context_ = nullptr;
-  void (*invoke_)(const void*, ServiceRegisters&) = nullptr;
+  void (*invoke_)(const void*) = nullptr;
 };
 
 // The slots of the services this program includes; every other slot is empty.
@@ -95,12 +98,8 @@ class FacilityTable {
   explicit FacilityTable(RuntimeErrors& errors);
 
   void install(FacilitySlot slot, Service service);
-  void call(FacilitySlot slot, ServiceRegisters& registers) const {
-    call(static_cast<std::uint16_t>(slot), registers);
-  }
-  void call(std::uint16_t slot, ServiceRegisters& registers) const {
-    slots_[slot % slotCount](registers);
-  }
+  void call(FacilitySlot slot) const { call(static_cast<std::uint16_t>(slot)); }
+  void call(std::uint16_t slot) const { slots_[slot % slotCount](); }
 
  private:
   std::array<Service, slotCount> slots_;

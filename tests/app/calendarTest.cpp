@@ -99,9 +99,8 @@ class CalendarSweep : public ::testing::Test {
  protected:
   CalendarSweep() : core_(host_), services_(core_.facilities, core_.work, unit(), registers_) {
     core_.facilities.install(FacilitySlot::intFloor,
-                             [this](ServiceRegisters& r) { r.top = unit().intFloor(r.top); });
-    core_.facilities.install(FacilitySlot::checkArithmetic,
-                             [this](ServiceRegisters&) { unit().checkArithmetic(); });
+                             [this] { registers_.top = unit().intFloor(registers_.top); });
+    core_.facilities.install(FacilitySlot::checkArithmetic, [this] { unit().checkArithmetic(); });
   }
 
   ArithmeticUnit& unit() {

@@ -114,9 +114,8 @@ TEST_F(ErrorReport, PendingArithmeticFaultTakesPrecedence) {
 
 TEST_F(ErrorReport, AMissingServiceIsError244) {
   const FacilityTable table(harness_.errors);
-  ServiceRegisters registers;
   work_.returnPoint = 400;
-  EXPECT_THROW(table.call(std::uint16_t{7}, registers), ProgramEnded);
+  EXPECT_THROW(table.call(std::uint16_t{7}), ProgramEnded);
   EXPECT_EQ(host_.rowText(2), "Error 244");
 }
 
