@@ -35,6 +35,16 @@ namespace daycount {
 
 namespace {
 
+// A variable that a statement of the step has just stored, and the integer a
+// read of it would carry, when the store kept a known integer as it is (else
+// 0). Between that store and a later statement of the step come only the
+// unit's own operations and the arithmetic check, so the variable still holds
+// what was stored: the later statement takes the integer without reading it.
+struct Stored {
+  const SingleReal& variable;
+  std::int64_t integer;
+};
+
 // The expression helpers of one statement: a variable read or a constant
 // loaded into the working format, and the rounding store that ends it.
 // Always inline, like the operators between them. `leaves`: what comes
@@ -49,12 +59,20 @@ class Statement {
   [[gnu::always_inline]] Real read(SingleReal variable) const {
     return Real(services_, services_.arithmetic().loadCarrying(variable, leaves));
   }
+  // A variable stored earlier in the step: only a later statement reads one.
+  [[gnu::always_inline]] Real read(const Stored& stored) const
+      requires(leaves == Operands::justGiven) {
+    if (stored.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(stored.integer));
+    return read(stored.variable);
+  }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value, leaves));
   }
-  [[gnu::always_inline]] void store(SingleReal& variable, Real value, Site site) const {
-    variable = services_.arithmetic().store(value.workingValue(), Operands::justGiven);
+  [[gnu::always_inline]] Stored store(SingleReal& variable, Real value, Site site) const {
+    const WorkingValue result = value.workingValue();
+    variable = services_.arithmetic().store(result, Operands::justGiven);
     services_.checkArithmetic(site);
+    return {variable, ArithmeticUnit::storesAsItIs(result) ? result.integer : 0};
   }
 
  private:
@@ -66,28 +84,31 @@ using FirstStatement = Statement<Operands::any>;
 using LaterStatement = Statement<Operands::justGiven>;
 
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
-void dateFromPeriod(const LaterStatement& s, NumericVariables& v) {
-  s.store(v.yearCount,
-          floor((s.read(v.daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
-          Site::yearCountStore);
-  s.store(v.dayOfShiftedYear,
-          s.read(v.daysInPeriod) - floor((s.read(v.yearCount) * s.constant(1461)) / s.constant(4)),
-          Site::dayOfShiftedYearStore);
-  s.store(v.shiftedMonthOut,
-          floor((s.read(v.dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
-          Site::shiftedMonthOutStore);
+void dateFromPeriod(const LaterStatement& s, NumericVariables& v, const Stored& centuryCount,
+                    const Stored& daysInPeriod) {
+  const Stored yearCount = s.store(
+      v.yearCount, floor((s.read(daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
+      Site::yearCountStore);
+  const Stored dayOfShiftedYear =
+      s.store(v.dayOfShiftedYear,
+              s.read(daysInPeriod) - floor((s.read(yearCount) * s.constant(1461)) / s.constant(4)),
+              Site::dayOfShiftedYearStore);
+  const Stored shiftedMonthOut =
+      s.store(v.shiftedMonthOut,
+              floor((s.read(dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
+              Site::shiftedMonthOutStore);
   s.store(v.dayOut,
-          s.read(v.dayOfShiftedYear) -
-              floor((s.read(v.shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+          s.read(dayOfShiftedYear) -
+              floor((s.read(shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
               s.constant(1),
           Site::dayOutStore);
   s.store(v.monthOut,
-          (s.constant(3) + s.read(v.shiftedMonthOut)) -
-              floor(s.read(v.shiftedMonthOut) / s.constant(10)) * s.constant(12),
+          (s.constant(3) + s.read(shiftedMonthOut)) -
+              floor(s.read(shiftedMonthOut) / s.constant(10)) * s.constant(12),
           Site::monthOutStore);
   s.store(v.astronomicalYearOut,
-          s.constant(100) * s.read(v.centuryCount) + s.read(v.yearCount) - s.constant(4800) +
-              floor(s.read(v.shiftedMonthOut) / s.constant(10)),
+          s.constant(100) * s.read(centuryCount) + s.read(yearCount) - s.constant(4800) +
+              floor(s.read(shiftedMonthOut) / s.constant(10)),
           Site::astronomicalYearOutStore);
 }
 
@@ -95,51 +116,58 @@ void dateFromPeriod(const LaterStatement& s, NumericVariables& v) {
 
 void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  first.store(v.astronomicalYear,
-              (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
-              Site::astronomicalYearStore);
+  const Stored astronomicalYear = first.store(
+      v.astronomicalYear, (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
+      Site::astronomicalYearStore);
   const LaterStatement s(services);
-  s.store(v.monthShift, floor((s.constant(14) - s.read(v.monthIn)) / s.constant(12)),
-          Site::monthShiftStore);
-  s.store(v.shiftedYear, s.constant(4800) + s.read(v.astronomicalYear) - s.read(v.monthShift),
-          Site::shiftedYearStore);
-  s.store(v.shiftedMonth, s.read(v.monthShift) * s.constant(12) + s.read(v.monthIn) - s.constant(3),
-          Site::shiftedMonthStore);
+  const Stored monthShift =
+      s.store(v.monthShift, floor((s.constant(14) - s.read(v.monthIn)) / s.constant(12)),
+              Site::monthShiftStore);
+  const Stored shiftedYear =
+      s.store(v.shiftedYear, s.constant(4800) + s.read(astronomicalYear) - s.read(monthShift),
+              Site::shiftedYearStore);
+  const Stored shiftedMonth = s.store(
+      v.shiftedMonth, s.read(monthShift) * s.constant(12) + s.read(v.monthIn) - s.constant(3),
+      Site::shiftedMonthStore);
   s.store(v.jdnGregorian,
-          floor((s.read(v.shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(v.dayIn) + s.constant(365) * s.read(v.shiftedYear) +
-              floor(s.read(v.shiftedYear) / s.constant(4)) -
-              floor(s.read(v.shiftedYear) / s.constant(100)) +
-              floor(s.read(v.shiftedYear) / s.constant(400)) - s.constant(32045),
+          floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.read(v.dayIn) + s.constant(365) * s.read(shiftedYear) +
+              floor(s.read(shiftedYear) / s.constant(4)) -
+              floor(s.read(shiftedYear) / s.constant(100)) +
+              floor(s.read(shiftedYear) / s.constant(400)) - s.constant(32045),
           Site::jdnGregorianStore);
   s.store(v.jdnJulian,
-          floor((s.read(v.shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(v.dayIn) + s.constant(365) * s.read(v.shiftedYear) +
-              floor(s.read(v.shiftedYear) / s.constant(4)) - s.constant(32083),
+          floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.read(v.dayIn) + s.constant(365) * s.read(shiftedYear) +
+              floor(s.read(shiftedYear) / s.constant(4)) - s.constant(32083),
           Site::jdnJulianStore);
 }
 
 void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
-              Site::shiftedDayNumberStore);
+  const Stored shiftedDayNumber =
+      first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
+                  Site::shiftedDayNumberStore);
   const LaterStatement s(services);
-  s.store(v.centuryCount,
-          floor((s.read(v.shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
-          Site::centuryCountStore);
-  s.store(v.daysInPeriod,
-          s.read(v.shiftedDayNumber) -
-              floor((s.constant(146097) * s.read(v.centuryCount)) / s.constant(4)),
-          Site::gregorianDaysInPeriodStore);
-  dateFromPeriod(s, v);
+  const Stored centuryCount = s.store(
+      v.centuryCount,
+      floor((s.read(shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
+      Site::centuryCountStore);
+  const Stored daysInPeriod = s.store(
+      v.daysInPeriod,
+      s.read(shiftedDayNumber) - floor((s.constant(146097) * s.read(centuryCount)) / s.constant(4)),
+      Site::gregorianDaysInPeriodStore);
+  dateFromPeriod(s, v, centuryCount, daysInPeriod);
 }
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
+  const Stored centuryCount =
+      first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
   const LaterStatement s(services);
-  s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber), Site::julianDaysInPeriodStore);
-  dateFromPeriod(s, v);
+  const Stored daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
+                                      Site::julianDaysInPeriodStore);
+  dateFromPeriod(s, v, centuryCount, daysInPeriod);
 }
 
 void eraYearOf(ProgramServices& services, ProgramVariables& variables) {
