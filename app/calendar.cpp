@@ -51,7 +51,9 @@ struct Stored {
 // before the statement's reads and constants. Before those of a statement
 // that follows another in the same step, only the unit's own operations and
 // the arithmetic check (which reads no flag) come: they need not test the
-// unit's flag note.
+// unit's flag note. A statement works through its own copy of the services,
+// which no call sees: their pointers then stay in registers across the
+// services' calls, where the step's would be read again after each one.
 template <Operands leaves>
 class Statement {
  public:
@@ -76,7 +78,7 @@ class Statement {
   }
 
  private:
-  ProgramServices& services_;
+  mutable ProgramServices services_;
 };
 
 // A step's first statement, and those after it.
@@ -84,8 +86,9 @@ using FirstStatement = Statement<Operands::any>;
 using LaterStatement = Statement<Operands::justGiven>;
 
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
-void dateFromPeriod(const LaterStatement& s, NumericVariables& v, const Stored& centuryCount,
+void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Stored& centuryCount,
                     const Stored& daysInPeriod) {
+  const LaterStatement s(services);
   const Stored yearCount = s.store(
       v.yearCount, floor((s.read(daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
       Site::yearCountStore);
@@ -157,7 +160,7 @@ void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
       v.daysInPeriod,
       s.read(shiftedDayNumber) - floor((s.constant(146097) * s.read(centuryCount)) / s.constant(4)),
       Site::gregorianDaysInPeriodStore);
-  dateFromPeriod(s, v, centuryCount, daysInPeriod);
+  dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
@@ -167,7 +170,7 @@ void julianDateOf(ProgramServices& services, NumericVariables& v) {
   const LaterStatement s(services);
   const Stored daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
                                       Site::julianDaysInPeriodStore);
-  dateFromPeriod(s, v, centuryCount, daysInPeriod);
+  dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 
 void eraYearOf(ProgramServices& services, ProgramVariables& variables) {
