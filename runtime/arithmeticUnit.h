@@ -247,6 +247,8 @@ class ArithmeticUnit {
   ExtendedFields divideIntegersOnModel(std::int64_t a, std::int64_t b);
   ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedFields a);
+  // compareReals' case of a pair that is not two small integers.
+  [[gnu::noinline]] RealOrder compareLoaded(ExtendedFields top, SingleReal variable);
 
   ExtendedModel& model_;
   WorkArea& work_;
