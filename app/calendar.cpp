@@ -35,12 +35,13 @@ namespace daycount {
 
 namespace {
 
-// A variable that a statement of the step has just stored, and the integer a
-// read of it would carry, when the store kept a known integer as it is (else
-// 0). Between that store and a later statement of the step come only the
+// A variable of the step and the integer that a read of it carries, once the
+// step knows it (else 0): after a statement of the step stored a known
+// integer in it as it is, or after a later statement's read of an input
+// carried one. Between that and a later statement of the step come only the
 // unit's own operations and the arithmetic check, so the variable still holds
-// what was stored: the later statement takes the integer without reading it.
-struct Stored {
+// it: the later statement takes the integer without reading the variable.
+struct Kept {
   const SingleReal& variable;
   std::int64_t integer;
 };
@@ -62,15 +63,23 @@ class Statement {
     return Real(services_, services_.arithmetic().loadCarrying(variable, leaves));
   }
   // A variable stored earlier in the step: only a later statement reads one.
-  [[gnu::always_inline]] Real read(const Stored& stored) const
+  [[gnu::always_inline]] Real read(const Kept& stored) const
       requires(leaves == Operands::justGiven) {
     if (stored.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(stored.integer));
     return read(stored.variable);
   }
+  // An input that more than one later statement reads: the first read keeps
+  // the integer it carried for the next.
+  [[gnu::always_inline]] Real read(Kept& input) const requires(leaves == Operands::justGiven) {
+    if (input.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(input.integer));
+    const WorkingValue value = services_.arithmetic().loadCarrying(input.variable, leaves);
+    if (value.known) input.integer = value.integer;
+    return Real(services_, value);
+  }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value, leaves));
   }
-  [[gnu::always_inline]] Stored store(SingleReal& variable, Real value, Site site) const {
+  [[gnu::always_inline]] Kept store(SingleReal& variable, Real value, Site site) const {
     const WorkingValue result = value.workingValue();
     variable = services_.arithmetic().store(result, Operands::justGiven);
     services_.checkArithmetic(site);
@@ -86,17 +95,17 @@ using FirstStatement = Statement<Operands::any>;
 using LaterStatement = Statement<Operands::justGiven>;
 
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
-void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Stored& centuryCount,
-                    const Stored& daysInPeriod) {
+void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Kept& centuryCount,
+                    const Kept& daysInPeriod) {
   const LaterStatement s(services);
-  const Stored yearCount = s.store(
+  const Kept yearCount = s.store(
       v.yearCount, floor((s.read(daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
       Site::yearCountStore);
-  const Stored dayOfShiftedYear =
+  const Kept dayOfShiftedYear =
       s.store(v.dayOfShiftedYear,
               s.read(daysInPeriod) - floor((s.read(yearCount) * s.constant(1461)) / s.constant(4)),
               Site::dayOfShiftedYearStore);
-  const Stored shiftedMonthOut =
+  const Kept shiftedMonthOut =
       s.store(v.shiftedMonthOut,
               floor((s.read(dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
               Site::shiftedMonthOutStore);
@@ -119,44 +128,46 @@ void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Stored
 
 void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  const Stored astronomicalYear = first.store(
+  const Kept astronomicalYear = first.store(
       v.astronomicalYear, (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
       Site::astronomicalYearStore);
   const LaterStatement s(services);
-  const Stored monthShift =
-      s.store(v.monthShift, floor((s.constant(14) - s.read(v.monthIn)) / s.constant(12)),
+  Kept monthIn{v.monthIn, 0};
+  Kept dayIn{v.dayIn, 0};
+  const Kept monthShift =
+      s.store(v.monthShift, floor((s.constant(14) - s.read(monthIn)) / s.constant(12)),
               Site::monthShiftStore);
-  const Stored shiftedYear =
+  const Kept shiftedYear =
       s.store(v.shiftedYear, s.constant(4800) + s.read(astronomicalYear) - s.read(monthShift),
               Site::shiftedYearStore);
-  const Stored shiftedMonth = s.store(
-      v.shiftedMonth, s.read(monthShift) * s.constant(12) + s.read(v.monthIn) - s.constant(3),
-      Site::shiftedMonthStore);
+  const Kept shiftedMonth =
+      s.store(v.shiftedMonth, s.read(monthShift) * s.constant(12) + s.read(monthIn) - s.constant(3),
+              Site::shiftedMonthStore);
   s.store(v.jdnGregorian,
           floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(v.dayIn) + s.constant(365) * s.read(shiftedYear) +
+              s.read(dayIn) + s.constant(365) * s.read(shiftedYear) +
               floor(s.read(shiftedYear) / s.constant(4)) -
               floor(s.read(shiftedYear) / s.constant(100)) +
               floor(s.read(shiftedYear) / s.constant(400)) - s.constant(32045),
           Site::jdnGregorianStore);
   s.store(v.jdnJulian,
           floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(v.dayIn) + s.constant(365) * s.read(shiftedYear) +
+              s.read(dayIn) + s.constant(365) * s.read(shiftedYear) +
               floor(s.read(shiftedYear) / s.constant(4)) - s.constant(32083),
           Site::jdnJulianStore);
 }
 
 void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  const Stored shiftedDayNumber =
+  const Kept shiftedDayNumber =
       first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
                   Site::shiftedDayNumberStore);
   const LaterStatement s(services);
-  const Stored centuryCount = s.store(
+  const Kept centuryCount = s.store(
       v.centuryCount,
       floor((s.read(shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
       Site::centuryCountStore);
-  const Stored daysInPeriod = s.store(
+  const Kept daysInPeriod = s.store(
       v.daysInPeriod,
       s.read(shiftedDayNumber) - floor((s.constant(146097) * s.read(centuryCount)) / s.constant(4)),
       Site::gregorianDaysInPeriodStore);
@@ -165,11 +176,10 @@ void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  const Stored centuryCount =
-      first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
+  const Kept centuryCount = first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
   const LaterStatement s(services);
-  const Stored daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
-                                      Site::julianDaysInPeriodStore);
+  const Kept daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
+                                    Site::julianDaysInPeriodStore);
   dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 
