@@ -29,6 +29,8 @@
 // step, and a month of 10 or 11 (January, February) moves into the next year.
 #include "app/calendar.h"
 
+#include <bit>
+
 #include "app/constantTexts.h"
 
 namespace daycount {
@@ -41,10 +43,20 @@ namespace {
 // carried one. Between that and a later statement of the step come only the
 // unit's own operations and the arithmetic check, so the variable still holds
 // it: the later statement takes the integer without reading the variable.
+// `zero`: a statement of the step stored a zero. It is taken as a known zero
+// of the variable's sign, which every operation treats as the zero a read
+// would give.
 struct Kept {
   const SingleReal& variable;
   std::int64_t integer;
+  bool zero = false;
 };
+
+// A binary32 zero, as the working format holds it.
+ExtendedReal zeroOf(SingleReal zero) {
+  return {0,
+          static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(zero) >> 16 & extendedSignBit)};
+}
 
 // The expression helpers of one statement: a variable read or a constant
 // loaded into the working format, and the rounding store that ends it.
@@ -66,6 +78,7 @@ class Statement {
   [[gnu::always_inline]] Real read(const Kept& stored) const
       requires(leaves == Operands::justGiven) {
     if (stored.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(stored.integer));
+    if (stored.zero) return Real(services_, WorkingValue::ofZero(zeroOf(stored.variable)));
     return read(stored.variable);
   }
   // An input that more than one later statement reads: the first read keeps
@@ -83,7 +96,8 @@ class Statement {
     const WorkingValue result = value.workingValue();
     variable = services_.arithmetic().store(result, Operands::justGiven);
     services_.checkArithmetic(site);
-    return {variable, ArithmeticUnit::storesAsItIs(result) ? result.integer : 0};
+    return {variable, ArithmeticUnit::storesAsItIs(result) ? result.integer : 0,
+            (std::bit_cast<std::uint32_t>(variable) << 1) == 0};
   }
 
  private:
