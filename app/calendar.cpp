@@ -29,11 +29,34 @@
 // step, and a month of 10 or 11 (January, February) moves into the next year.
 #include "app/calendar.h"
 
+#include <bit>
+
 #include "app/constantTexts.h"
 
 namespace daycount {
 
 namespace {
+
+// A variable of the step and the integer that a read of it carries, once the
+// step knows it (else 0): after a statement of the step stored a known
+// integer in it as it is, or after a later statement's read of an input
+// carried one. Between that and a later statement of the step come only the
+// unit's own operations and the arithmetic check, so the variable still holds
+// it: the later statement takes the integer without reading the variable.
+// `zero`: a statement of the step stored a zero. It is taken as a known zero
+// of the variable's sign, which every operation treats as the zero a read
+// would give.
+struct Kept {
+  const SingleReal& variable;
+  std::int64_t integer;
+  bool zero = false;
+};
+
+// A binary32 zero, as the working format holds it.
+ExtendedReal zeroOf(SingleReal zero) {
+  return {0,
+          static_cast<std::uint16_t>(std::bit_cast<std::uint32_t>(zero) >> 16 & extendedSignBit)};
+}
 
 // The expression helpers of one statement: a variable read or a constant
 // loaded into the working format, and the rounding store that ends it.
@@ -41,7 +64,9 @@ namespace {
 // before the statement's reads and constants. Before those of a statement
 // that follows another in the same step, only the unit's own operations and
 // the arithmetic check (which reads no flag) come: they need not test the
-// unit's flag note.
+// unit's flag note. A statement works through its own copy of the services,
+// which no call sees: their pointers then stay in registers across the
+// services' calls, where the step's would be read again after each one.
 template <Operands leaves>
 class Statement {
  public:
@@ -49,16 +74,34 @@ class Statement {
   [[gnu::always_inline]] Real read(SingleReal variable) const {
     return Real(services_, services_.arithmetic().loadCarrying(variable, leaves));
   }
+  // A variable stored earlier in the step: only a later statement reads one.
+  [[gnu::always_inline]] Real read(const Kept& stored) const
+      requires(leaves == Operands::justGiven) {
+    if (stored.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(stored.integer));
+    if (stored.zero) return Real(services_, WorkingValue::ofZero(zeroOf(stored.variable)));
+    return read(stored.variable);
+  }
+  // An input that more than one later statement reads: the first read keeps
+  // the integer it carried for the next.
+  [[gnu::always_inline]] Real read(Kept& input) const requires(leaves == Operands::justGiven) {
+    if (input.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(input.integer));
+    const WorkingValue value = services_.arithmetic().loadCarrying(input.variable, leaves);
+    if (value.known) input.integer = value.integer;
+    return Real(services_, value);
+  }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value, leaves));
   }
-  [[gnu::always_inline]] void store(SingleReal& variable, Real value, Site site) const {
-    variable = services_.arithmetic().store(value.workingValue(), Operands::justGiven);
+  [[gnu::always_inline]] Kept store(SingleReal& variable, Real value, Site site) const {
+    const WorkingValue result = value.workingValue();
+    variable = services_.arithmetic().store(result, Operands::justGiven);
     services_.checkArithmetic(site);
+    return {variable, ArithmeticUnit::storesAsItIs(result) ? result.integer : 0,
+            (std::bit_cast<std::uint32_t>(variable) << 1) == 0};
   }
 
  private:
-  ProgramServices& services_;
+  mutable ProgramServices services_;
 };
 
 // A step's first statement, and those after it.
@@ -66,28 +109,32 @@ using FirstStatement = Statement<Operands::any>;
 using LaterStatement = Statement<Operands::justGiven>;
 
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
-void dateFromPeriod(const LaterStatement& s, NumericVariables& v) {
-  s.store(v.yearCount,
-          floor((s.read(v.daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
-          Site::yearCountStore);
-  s.store(v.dayOfShiftedYear,
-          s.read(v.daysInPeriod) - floor((s.read(v.yearCount) * s.constant(1461)) / s.constant(4)),
-          Site::dayOfShiftedYearStore);
-  s.store(v.shiftedMonthOut,
-          floor((s.read(v.dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
-          Site::shiftedMonthOutStore);
+void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Kept& centuryCount,
+                    const Kept& daysInPeriod) {
+  const LaterStatement s(services);
+  const Kept yearCount = s.store(
+      v.yearCount, floor((s.read(daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
+      Site::yearCountStore);
+  const Kept dayOfShiftedYear =
+      s.store(v.dayOfShiftedYear,
+              s.read(daysInPeriod) - floor((s.read(yearCount) * s.constant(1461)) / s.constant(4)),
+              Site::dayOfShiftedYearStore);
+  const Kept shiftedMonthOut =
+      s.store(v.shiftedMonthOut,
+              floor((s.read(dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
+              Site::shiftedMonthOutStore);
   s.store(v.dayOut,
-          s.read(v.dayOfShiftedYear) -
-              floor((s.read(v.shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+          s.read(dayOfShiftedYear) -
+              floor((s.read(shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
               s.constant(1),
           Site::dayOutStore);
   s.store(v.monthOut,
-          (s.constant(3) + s.read(v.shiftedMonthOut)) -
-              floor(s.read(v.shiftedMonthOut) / s.constant(10)) * s.constant(12),
+          (s.constant(3) + s.read(shiftedMonthOut)) -
+              floor(s.read(shiftedMonthOut) / s.constant(10)) * s.constant(12),
           Site::monthOutStore);
   s.store(v.astronomicalYearOut,
-          s.constant(100) * s.read(v.centuryCount) + s.read(v.yearCount) - s.constant(4800) +
-              floor(s.read(v.shiftedMonthOut) / s.constant(10)),
+          s.constant(100) * s.read(centuryCount) + s.read(yearCount) - s.constant(4800) +
+              floor(s.read(shiftedMonthOut) / s.constant(10)),
           Site::astronomicalYearOutStore);
 }
 
@@ -95,51 +142,59 @@ void dateFromPeriod(const LaterStatement& s, NumericVariables& v) {
 
 void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  first.store(v.astronomicalYear,
-              (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
-              Site::astronomicalYearStore);
+  const Kept astronomicalYear = first.store(
+      v.astronomicalYear, (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
+      Site::astronomicalYearStore);
   const LaterStatement s(services);
-  s.store(v.monthShift, floor((s.constant(14) - s.read(v.monthIn)) / s.constant(12)),
-          Site::monthShiftStore);
-  s.store(v.shiftedYear, s.constant(4800) + s.read(v.astronomicalYear) - s.read(v.monthShift),
-          Site::shiftedYearStore);
-  s.store(v.shiftedMonth, s.read(v.monthShift) * s.constant(12) + s.read(v.monthIn) - s.constant(3),
-          Site::shiftedMonthStore);
+  Kept monthIn{v.monthIn, 0};
+  Kept dayIn{v.dayIn, 0};
+  const Kept monthShift =
+      s.store(v.monthShift, floor((s.constant(14) - s.read(monthIn)) / s.constant(12)),
+              Site::monthShiftStore);
+  const Kept shiftedYear =
+      s.store(v.shiftedYear, s.constant(4800) + s.read(astronomicalYear) - s.read(monthShift),
+              Site::shiftedYearStore);
+  const Kept shiftedMonth =
+      s.store(v.shiftedMonth, s.read(monthShift) * s.constant(12) + s.read(monthIn) - s.constant(3),
+              Site::shiftedMonthStore);
   s.store(v.jdnGregorian,
-          floor((s.read(v.shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(v.dayIn) + s.constant(365) * s.read(v.shiftedYear) +
-              floor(s.read(v.shiftedYear) / s.constant(4)) -
-              floor(s.read(v.shiftedYear) / s.constant(100)) +
-              floor(s.read(v.shiftedYear) / s.constant(400)) - s.constant(32045),
+          floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.read(dayIn) + s.constant(365) * s.read(shiftedYear) +
+              floor(s.read(shiftedYear) / s.constant(4)) -
+              floor(s.read(shiftedYear) / s.constant(100)) +
+              floor(s.read(shiftedYear) / s.constant(400)) - s.constant(32045),
           Site::jdnGregorianStore);
   s.store(v.jdnJulian,
-          floor((s.read(v.shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(v.dayIn) + s.constant(365) * s.read(v.shiftedYear) +
-              floor(s.read(v.shiftedYear) / s.constant(4)) - s.constant(32083),
+          floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.read(dayIn) + s.constant(365) * s.read(shiftedYear) +
+              floor(s.read(shiftedYear) / s.constant(4)) - s.constant(32083),
           Site::jdnJulianStore);
 }
 
 void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
-              Site::shiftedDayNumberStore);
+  const Kept shiftedDayNumber =
+      first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
+                  Site::shiftedDayNumberStore);
   const LaterStatement s(services);
-  s.store(v.centuryCount,
-          floor((s.read(v.shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
-          Site::centuryCountStore);
-  s.store(v.daysInPeriod,
-          s.read(v.shiftedDayNumber) -
-              floor((s.constant(146097) * s.read(v.centuryCount)) / s.constant(4)),
-          Site::gregorianDaysInPeriodStore);
-  dateFromPeriod(s, v);
+  const Kept centuryCount = s.store(
+      v.centuryCount,
+      floor((s.read(shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
+      Site::centuryCountStore);
+  const Kept daysInPeriod = s.store(
+      v.daysInPeriod,
+      s.read(shiftedDayNumber) - floor((s.constant(146097) * s.read(centuryCount)) / s.constant(4)),
+      Site::gregorianDaysInPeriodStore);
+  dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
+  const Kept centuryCount = first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
   const LaterStatement s(services);
-  s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber), Site::julianDaysInPeriodStore);
-  dateFromPeriod(s, v);
+  const Kept daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
+                                    Site::julianDaysInPeriodStore);
+  dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 
 void eraYearOf(ProgramServices& services, ProgramVariables& variables) {

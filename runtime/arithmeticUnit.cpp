@@ -233,15 +233,23 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
 
 // Two small integers, zeros among them, are ordered as integers: the load
 // and the comparison of such values raise nothing, so each is only noted.
+// The order is found before the notes, so that nothing else is kept across
+// their reads; any other pair is loaded and compared out of line, so that
+// the usual case saves no registers for it.
 RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
   std::int64_t a = 0;
   std::int64_t b = 0;
-  if (smallInteger(top, a) && smallInteger(variable, b)) {
+  if (smallInteger(top, a) && smallInteger(variable, b)) [[likely]] {
+    const RealOrder order =
+        a == b ? RealOrder::equal : (a < b ? RealOrder::less : RealOrder::greater);
     noteFaults(InstructionKind::loadStore, true);
     noteFaults(InstructionKind::arithmetic, true);
-    if (a == b) return RealOrder::equal;
-    return a < b ? RealOrder::less : RealOrder::greater;
+    return order;
   }
+  return compareLoaded(top, variable);
+}
+
+RealOrder ArithmeticUnit::compareLoaded(ExtendedFields top, SingleReal variable) {
   return compare(top, load(variable));
 }
 

@@ -179,6 +179,12 @@ class ArithmeticUnit {
   SingleReal store(ExtendedReal a, Operands operands);
   // A known integer of at most 24 bits converts to binary32 as it is.
   [[gnu::always_inline]] SingleReal store(WorkingValue a) { return store(a, Operands::any); }
+  // A known nonzero integer of at most 24 bits: the store converts it as it
+  // is, and a read of the variable then carries that same integer again.
+  [[gnu::always_inline]] static bool storesAsItIs(const WorkingValue& a) {
+    constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
+    return a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit;
+  }
   SingleReal store(WorkingValue a, Operands operands);
   // The 18-digit packed decimal store (rounded under the control word).
   PackedDecimal storePackedDecimal(ExtendedFields a);
@@ -241,6 +247,8 @@ class ArithmeticUnit {
   ExtendedFields divideIntegersOnModel(std::int64_t a, std::int64_t b);
   ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedFields a);
+  // compareReals' case of a pair that is not two small integers.
+  [[gnu::noinline]] RealOrder compareLoaded(ExtendedFields top, SingleReal variable);
 
   ExtendedModel& model_;
   WorkArea& work_;
@@ -369,9 +377,8 @@ class ArithmeticUnit {
 }
 
 [[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a, Operands operands) {
-  constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
   // A zero's sign is not in its integer.
-  if (a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit) {
+  if (storesAsItIs(a)) {
     noteShortcut(InstructionKind::loadStore, operands);
     return static_cast<SingleReal>(a.integer);
   }
