@@ -85,14 +85,27 @@ void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
 StringOrder StringValues::compareStrings() {
   // One check proves both operands are there: peek(1) throws unless it is.
   // The store never touches the stack, so the operands are read from it again
-  // for the releases instead of being held across the resolves.
+  // for the releases instead of being held across the store calls. Nearly
+  // always both lie in the first table and arena: resolved inline, the second
+  // operand first, with no call before the releases, so that little is held
+  // across those; else both are resolved again in full, out of line.
   peek(1);
+  StringBytes second;
+  StringBytes first;
   const StringOrder order =
-      compareBytes(store_.resolveString(pastTop()[-2]), store_.resolveString(pastTop()[-1]));
+      store_.resolveInFirst(pastTop()[-1], second) && store_.resolveInFirst(pastTop()[-2], first)
+          ? compareBytes(first, second)
+          : compareResolved();
   drop(2);
   releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
   releaseIfTemporary(stack_.entries[stack_.top]);
   return order;
+}
+
+StringOrder StringValues::compareResolved() {
+  const StringBytes second = store_.resolveString(pastTop()[-1]);
+  const StringBytes first = store_.resolveString(pastTop()[-2]);
+  return compareBytes(first, second);
 }
 
 StringBytes StringValues::topString() { return store_.resolveString(peek(0)); }
