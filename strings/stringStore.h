@@ -354,6 +354,9 @@ class StringStore {
   // the memory block, and neither ever moves.
   StoreRegion firstTable_;
   StoreRegion firstArena_;
+  // The entries that lie whole inside the first table's bound: an index
+  // below it is entryPlace's bound test, made on the index itself.
+  std::uint32_t firstTableEntries_;
   // The first arena's paragraph once there is one, else a value no paragraph
   // has: telling the first arena is then one comparison.
   static constexpr std::uint32_t noFirstArena = 0x10000;
@@ -371,7 +374,11 @@ inline bool StringStore::resolveInFirst(StringHandle handle, StringBytes& found)
   }
   const StoreRegion table = firstTableRegion();
   if (table.provenWord(storeFormat::tableLastHandle) < handle) return false;
-  const HandleEntry held = loadEntry(table.provenBytes(entryPlace(table, handle)));
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(handle) - table.provenWord(storeFormat::tableFirstHandle);
+  if (index >= firstTableEntries_) table.damaged();
+  const HandleEntry held =
+      loadEntry(table.provenBytes(storeFormat::tableHeaderBytes + index * storeFormat::entryBytes));
   if (held.length == 0) {
     found = {};
     return true;
