@@ -377,8 +377,9 @@ inline bool StringStore::resolveInFirst(StringHandle handle, StringBytes& found)
   const std::uint32_t index =
       static_cast<std::uint32_t>(handle) - table.provenWord(storeFormat::tableFirstHandle);
   if (index >= firstTableEntries_) table.damaged();
-  const HandleEntry held =
-      loadEntry(table.provenBytes(storeFormat::tableHeaderBytes + index * storeFormat::entryBytes));
+  // Indexed in full width, so that the index goes into the address itself.
+  const HandleEntry held = loadEntry(table.provenBytes(storeFormat::tableHeaderBytes) +
+                                     std::size_t{index} * storeFormat::entryBytes);
   if (held.length == 0) {
     found = {};
     return true;
