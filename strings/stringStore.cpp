@@ -70,6 +70,8 @@ StringStore::StringStore(std::span<std::uint8_t> memory, const StoreLayout& layo
       firstTable_(memory_, memory.data() + layout_.firstTableParagraph * paragraphBytes,
                   sizes_.tableBytes),
       firstArena_(memory_, memory.data(), 0),
+      firstTableEntries_(
+          static_cast<std::uint32_t>((firstTable_.usable() - tableHeaderBytes) / entryBytes)),
       greatestTableChain_(handleLimit / sizes_.entriesPerTable),
       greatestArenaChain_((layout_.poolLimitParagraph - layout_.poolStartParagraph) /
                           (sizes_.arenaUnits + poolOverheadUnits)) {}

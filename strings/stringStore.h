@@ -256,6 +256,11 @@ class StringStore {
   // Inline, for a string in the first table and the first arena (nearly
   // all); the rest goes out of line.
   StringBytes resolveString(StringHandle handle);
+  // The inline part alone: false, `found` untouched, where resolveString
+  // would go out of line. Only reads and checks come before that answer, so
+  // a resolveString of the same handle after it reads and checks the same
+  // again and ends as it would have.
+  bool resolveInFirst(StringHandle handle, StringBytes& found);
 
   // For the consistency walker.
   const MemoryView& memory() const { return memory_.view(); }
@@ -349,6 +354,9 @@ class StringStore {
   // the memory block, and neither ever moves.
   StoreRegion firstTable_;
   StoreRegion firstArena_;
+  // The entries that lie whole inside the first table's bound: an index
+  // below it is entryPlace's bound test, made on the index itself.
+  std::uint32_t firstTableEntries_;
   // The first arena's paragraph once there is one, else a value no paragraph
   // has: telling the first arena is then one comparison.
   static constexpr std::uint32_t noFirstArena = 0x10000;
@@ -358,17 +366,34 @@ class StringStore {
   std::uint32_t greatestArenaChain_;
 };
 
-// Only reads and checks come before the way out of line, so the general
-// resolve there reads and checks the same again.
+inline bool StringStore::resolveInFirst(StringHandle handle, StringBytes& found) {
+  handle &= static_cast<StringHandle>(~storeFormat::inUseBit);
+  if (handle == 0) {
+    found = {};
+    return true;
+  }
+  const StoreRegion table = firstTableRegion();
+  if (table.provenWord(storeFormat::tableLastHandle) < handle) return false;
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(handle) - table.provenWord(storeFormat::tableFirstHandle);
+  if (index >= firstTableEntries_) table.damaged();
+  // Indexed in full width, so that the index goes into the address itself.
+  const HandleEntry held = loadEntry(table.provenBytes(storeFormat::tableHeaderBytes) +
+                                     std::size_t{index} * storeFormat::entryBytes);
+  if (held.length == 0) {
+    found = {};
+    return true;
+  }
+  if (!isFirstArena(held.arena)) return false;
+  found = {firstArenaRegion().bytes(held.offset, held.length), held.length};
+  return true;
+}
+
 inline StringBytes StringStore::resolveString(StringHandle handle) {
   handle &= static_cast<StringHandle>(~storeFormat::inUseBit);
-  if (handle == 0) return {};
-  const StoreRegion table = firstTableRegion();
-  if (table.provenWord(storeFormat::tableLastHandle) < handle) return resolveBeyondFirst(handle);
-  const HandleEntry held = loadEntry(table.provenBytes(entryPlace(table, handle)));
-  if (held.length == 0) return {};
-  if (!isFirstArena(held.arena)) return resolveBeyondFirst(handle);
-  return {firstArenaRegion().bytes(held.offset, held.length), held.length};
+  StringBytes found;
+  if (resolveInFirst(handle, found)) return found;
+  return resolveBeyondFirst(handle);
 }
 
 }  // namespace daycount

@@ -20,6 +20,12 @@ StringOrder compareBytes(const StringBytes& first, const StringBytes& second) {
   if (first.length == second.length) return StringOrder::equal;
   return first.length < second.length ? StringOrder::less : StringOrder::greater;
 }
+
+// Out of line, so that a constant's bound tests need no frame of their own
+// where they are not inlined.
+[[noreturn, gnu::noinline, gnu::cold]] void refuseConstant(const char* why) {
+  throw std::out_of_range(why);
+}
 }  // namespace
 
 std::uint16_t StringValues::peek(std::uint16_t depth) const {
@@ -39,10 +45,10 @@ void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
 
 std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
   const std::size_t start = std::size_t{position} + 2;
-  if (start > table.size()) throw std::out_of_range("no constant at this position");
+  if (start > table.size()) refuseConstant("no constant at this position");
   // The length field is a word of the store's own format, one load.
   const std::size_t length = loadWord(table.data() + position);
-  if (start + length > table.size()) throw std::out_of_range("constant runs past the table");
+  if (start + length > table.size()) refuseConstant("constant runs past the table");
   return {table.data() + start, length};
 }
 
@@ -85,14 +91,27 @@ void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
 StringOrder StringValues::compareStrings() {
   // One check proves both operands are there: peek(1) throws unless it is.
   // The store never touches the stack, so the operands are read from it again
-  // for the releases instead of being held across the resolves.
+  // for the releases instead of being held across the store calls. Nearly
+  // always both lie in the first table and arena: resolved inline, the second
+  // operand first, with no call before the releases, so that little is held
+  // across those; else both are resolved again in full, out of line.
   peek(1);
+  StringBytes second;
+  StringBytes first;
   const StringOrder order =
-      compareBytes(store_.resolveString(pastTop()[-2]), store_.resolveString(pastTop()[-1]));
+      store_.resolveInFirst(pastTop()[-1], second) && store_.resolveInFirst(pastTop()[-2], first)
+          ? compareBytes(first, second)
+          : compareResolved();
   drop(2);
   releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
   releaseIfTemporary(stack_.entries[stack_.top]);
   return order;
+}
+
+StringOrder StringValues::compareResolved() {
+  const StringBytes second = store_.resolveString(pastTop()[-1]);
+  const StringBytes first = store_.resolveString(pastTop()[-2]);
+  return compareBytes(first, second);
 }
 
 StringBytes StringValues::topString() { return store_.resolveString(peek(0)); }

@@ -76,6 +76,9 @@ class StringValues {
   // assignString of a reference: the copy's calls are kept out of the frame
   // of the common case, a temporary handing its handle over.
   [[gnu::noinline]] void assignCopy(StringHandle& variable, std::uint16_t reference);
+  // compareStrings' operands, the second and then the first, resolved in
+  // full and compared, when either lies beyond the first table or arena.
+  [[gnu::noinline]] StringOrder compareResolved();
   // The top dropped and `value` put in the variable's place; the value it
   // held goes back to the store.
   void replaceValue(StringHandle& variable, StringHandle value);

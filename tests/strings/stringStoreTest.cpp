@@ -485,6 +485,39 @@ TEST(StringStore, DamageFoundIsError242) {
   }
 }
 
+// A resolve in the first table finds the entry from the handle and the
+// table's first handle word, and it must lie inside the table whatever its
+// header words say: on each side of that bound.
+TEST(StringStore, ResolveKeepsToTheFirstTablesEntries) {
+  struct Case {
+    const char* name;
+    std::uint16_t firstHandle;  // the header's words as damage left them
+    std::uint16_t lastHandle;
+    StringHandle handle;
+    RuntimeErrorCode error;
+  };
+  const Case cases[] = {
+      {"the last entry, with the last handle word too large", 0, 2048, 2047, 0},
+      {"one past the last entry", 0, 2048, 2048, storeDamagedError},
+      {"far past it", 0, 0xFFFF, 0x7FFF, storeDamagedError},
+      {"the first handle word one too large: the empty entry", 1, 2047, 1, 0},
+      {"below the first handle word", 5, 2047, 3, storeDamagedError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFixture f;
+    f.store.setUpStringStore();
+    f.allocateFilled(14, 0);
+    f.setWord(fixtures::tableParagraph * 16 + 10, c.firstHandle);
+    f.setWord(fixtures::tableParagraph * 16 + 12, c.lastHandle);
+    StringBytes found{nullptr, 1};
+    EXPECT_EQ(f.errorOf([&] { found = f.store.resolveString(c.handle); }), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(found.length, 0);  // a free entry resolves empty
+    }
+  }
+}
+
 // The pool's own tags are checked when a reclaim gives a block back: the
 // block's header and trailer, and those of a neighbour that looks free.
 TEST(StringStore, DamagedPoolTagsAreError242) {

@@ -129,6 +129,84 @@ TEST(StringValues, CompareIsUnsignedBytesThenLength) {
   }
 }
 
+// Nearly every compare finds both operands in the first table and the first
+// arena; an operand beyond either, in either place, must compare the same and
+// a temporary there must still go back.
+TEST(StringValues, CompareFindsOperandsBeyondTheFirstTableAndArena) {
+  enum class Beyond { firstArena, firstTable };
+  struct Case {
+    const char* name;
+    Beyond beyond;
+    bool firstBeyond;   // else a variable in the first table and arena
+    bool secondBeyond;  // likewise
+  };
+  const Case cases[] = {
+      {"second operand in the next arena", Beyond::firstArena, false, true},
+      {"first operand in the next arena", Beyond::firstArena, true, false},
+      {"both in the next arena", Beyond::firstArena, true, true},
+      {"second operand's handle in the next table", Beyond::firstTable, false, true},
+      {"first operand's handle in the next table", Beyond::firstTable, true, false},
+      {"both handles in the next table", Beyond::firstTable, true, true},
+  };
+  struct Texts {
+    std::string first;
+    std::string second;
+    StringOrder order;
+  };
+  const Texts texts[] = {{"AB", "AC", StringOrder::less},
+                         {"AD", "AD", StringOrder::equal},
+                         {"BC", "AD", StringOrder::greater}};
+  for (const Case& c : cases) {
+    for (const Texts& t : texts) {
+      SCOPED_TRACE(std::string(c.name) + ": " + t.first + " vs " + t.second);
+      ValuesFixture f;
+      StringHandle first = 0;
+      StringHandle second = 0;
+      if (!c.firstBeyond) {
+        f.values.loadConstant(f.constants.at(t.first));
+        f.values.assignString(first);
+      }
+      if (!c.secondBeyond) {
+        f.values.loadConstant(f.constants.at(t.second));
+        f.values.assignString(second);
+      }
+      // What is stored from here on lies beyond the first arena (table).
+      std::size_t fillers = 0;
+      if (c.beyond == Beyond::firstArena) {
+        const auto freeBlocks = f.freeList(f.firstArena());
+        ASSERT_EQ(freeBlocks.size(), 1u);
+        f.store.allocateString(static_cast<std::uint16_t>(freeBlocks[0].second - 6));
+        fillers = 1;
+      } else {
+        for (StringHandle h = 0; h < 2047; ++fillers) h = f.store.allocateString(1);
+      }
+      if (c.firstBeyond) {
+        f.temporary(t.first);
+      } else {
+        f.values.loadVariable(first);
+      }
+      if (c.secondBeyond) {
+        f.temporary(t.second);
+      } else {
+        f.values.loadVariable(second);
+      }
+      for (std::size_t i = 0; i < 2; ++i) {
+        const std::uint16_t entry = f.values.stack().entries[i];
+        if ((entry & StringStack::referenceBit) != 0) continue;
+        if (c.beyond == Beyond::firstArena) {
+          ASSERT_NE(f.arenaAndBlock(entry).first, f.firstArena());
+        } else {
+          ASSERT_GE(entry, 2048);
+        }
+      }
+      EXPECT_EQ(f.values.compareStrings(), t.order);
+      EXPECT_EQ(f.values.stack().top, 0);
+      EXPECT_EQ(f.storedStrings(), fillers + (first != 0 ? 1u : 0u) + (second != 0 ? 1u : 0u));
+      EXPECT_EQ(checkStringStore(f.store), "");
+    }
+  }
+}
+
 // Statements of the form "variable = source", and after each one exactly
 // the non-empty variables hold storage.
 TEST(StringValues, AssignmentsLeaveExactlyTheVariablesStored) {
