@@ -115,13 +115,22 @@ char* writePlainRow(const std::uint8_t* cells, char* out) {
 
 }  // namespace
 
-char* writeTranscriptRow(const PcMachine& machine, int row, char* out) {
-  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
+char* writePlainTranscriptRow(const PcMachine& machine, int row, char* out) {
 #if defined(__SSE2__)
-  char* end = machine.columns() == columnsOfMode(3) ? writePlainRow<columnsOfMode(3)>(cells, out)
-                                                    : writePlainRow<columnsOfMode(0)>(cells, out);
-  if (end != nullptr) return end;
+  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
+  return machine.columns() == columnsOfMode(3) ? writePlainRow<columnsOfMode(3)>(cells, out)
+                                               : writePlainRow<columnsOfMode(0)>(cells, out);
+#else
+  (void)machine;
+  (void)row;
+  (void)out;
+  return nullptr;
 #endif
+}
+
+char* writeTranscriptRow(const PcMachine& machine, int row, char* out) {
+  if (char* end = writePlainTranscriptRow(machine, row, out)) return end;
+  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
   return writeAnyRow(machine, row, cells, out);
 }
 
