@@ -82,8 +82,11 @@ class PcMachine : public Platform {
                  std::uint8_t character, std::uint8_t attribute) override;
   void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count) override;
-  void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
-                        std::uint8_t rows, std::uint8_t attribute) override;
+  // Out of line, so that the console's scroll keeps no arguments for the
+  // other windows' two calls.
+  [[gnu::noinline]] void scrollTextWindow(std::uint16_t segment, std::uint16_t offset,
+                                          std::uint8_t columns, std::uint8_t rows,
+                                          std::uint8_t attribute) override;
 
   std::uint8_t readPort(std::uint16_t port) override;
   void writePort(std::uint16_t port, std::uint8_t value) override;
