@@ -33,11 +33,14 @@ inline unsigned notBlank(__m128i lessBlank) {
          0xFFFFu;
 }
 
-// Whether the 32 cells from `cells` are all blank (32 or 0): their bytes
-// OR'd together, the attributes and bit 5 masked off, leave nothing.
-inline bool blankThirtyTwo(const std::uint8_t* cells) {
+// Whether the `count` cells from `cells` (a whole number of 8-cell groups)
+// are all blank (32 or 0): their bytes OR'd together, the attributes and bit 5
+// masked off, leave nothing.
+template <int count>
+bool blankCells(const std::uint8_t* cells) {
+  static_assert(count % 8 == 0 && count >= 8);
   __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  for (int part = 1; part < 4; ++part) {
+  for (int part = 1; part < count / 8; ++part) {
     any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
   }
   any = _mm_and_si128(any, _mm_set1_epi16(0x00DF));
@@ -88,9 +91,16 @@ char* writePlainRow(const std::uint8_t* cells, char* out) {
   const auto plain = [&] {
     return _mm_movemask_epi8(_mm_adds_epu8(highest, _mm_set1_epi8(0x21))) == 0;
   };
-  for (int group = 0; group < headGroups; ++group) store(group);
+  store(0);
+  // A blank row (several a page in this program) is known once its first
+  // group is all blanks of 32 and the cells after it test blank together.
+  if (notBlank(lessBlank[0]) == 0 && blankCells<columns - 16>(cells + 2 * 16)) {
+    out[0] = '\n';
+    return out + 1;
+  }
+  for (int group = 1; group < headGroups; ++group) store(group);
   int length = 0;
-  if (groups == headGroups || blankThirtyTwo(cells + 2 * headCells)) {
+  if (groups == headGroups || blankCells<32>(cells + 2 * headCells)) {
     if (!plain()) return nullptr;
     length = lengthOfGroups<columns, headGroups>(lessBlank);
   } else {
