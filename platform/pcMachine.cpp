@@ -21,6 +21,9 @@ constexpr std::uint16_t biosModeOffset = 0x49;         // 0040:0049, the current
 // The display page's strip: 512 rows of the widest mode, so the page goes back
 // to the strip's start once in about five hundred scrolls.
 constexpr std::size_t stripBytes = 2u * 80 * 512;
+static_assert(2 * columnsOfMode(0) % pageRowAlignment == 0 &&
+                  2 * columnsOfMode(3) % pageRowAlignment == 0,
+              "every row of a page on the strip starts on the boundary the strip's start does");
 static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
 
 // The program's memory block, zero as DOS would not promise but as a fresh
@@ -276,7 +279,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
       memoryBytes_(memory_ ? static_cast<std::size_t>(answers.memoryKib) * 1024 : 0),
       colourBuffer_(textBufferBytes),
       monochromeBuffer_(textBufferBytes),
-      strip_(stripBytes),
+      strip_(std::make_unique<StripBytes>()),
       mode_(answers.startMode) {
   for (std::size_t i = 0; i < textBufferBytes; i += 2) {
     colourBuffer_[i] = monochromeBuffer_[i] = blankCharacter;
@@ -359,10 +362,11 @@ std::uint8_t* PcMachine::run(std::uint16_t segment, std::size_t offset, std::siz
 }
 
 void PcMachine::takePage() {
+  static_assert(sizeof(StripBytes) == stripBytes, "the strip's bytes");
   monochromeShown_ = mode_ == 7;
   pageBytes_ = 2u * columns() * rows();
-  std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
-  page_ = strip_.data();
+  std::memcpy(strip_->bytes, flatBuffer(displaySegment()), pageBytes());
+  page_ = strip_->bytes;
   pageSegment_ = displaySegment();
   pageColumns_ = columns();
   windowRowsSource_ = static_cast<std::uint16_t>(2 * columns());
@@ -378,7 +382,7 @@ void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_
 template <std::size_t rowBytes, bool blankRow>
 void PcMachine::scrollPage(std::uint8_t attribute) {
   constexpr std::size_t page = rowBytes * textRows;
-  std::uint8_t* const strip = strip_.data();
+  std::uint8_t* const strip = strip_->bytes;
   if (page_ + rowBytes + page > strip + stripBytes) {
     std::memmove(strip, page_, page);
     page_ = strip;

@@ -36,6 +36,7 @@
 namespace daycount::platform {
 
 inline constexpr std::size_t textBufferBytes = 32768;
+inline constexpr std::size_t pageRowAlignment = 16;
 
 // The text modes' grids: 40 x 25 in modes 0 and 1, 80 x 25 in modes 2, 3 and 7.
 constexpr std::uint8_t columnsOfMode(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
@@ -118,7 +119,8 @@ class PcMachine : public Platform {
   std::uint8_t rows() const { return textRows; }
   std::uint16_t displaySegment() const;
   // The start page of the display segment: character and attribute of each
-  // cell, row by row, columns() x rows() cells.
+  // cell, row by row, columns() x rows() cells. It starts on a boundary of
+  // pageRowAlignment bytes, and so does each of its rows (80 or 160 bytes).
   std::span<const std::uint8_t> displayPage() const;
   // Row and column from 1, on the start page.
   std::uint8_t cellCharacter(int row, int column) const;
@@ -198,7 +200,12 @@ class PcMachine : public Platform {
   std::size_t memoryBytes_;
   std::vector<std::uint8_t> colourBuffer_;
   std::vector<std::uint8_t> monochromeBuffer_;
-  std::vector<std::uint8_t> strip_;
+  // The display page's strip (its length in pcMachine.cpp), on a boundary of
+  // pageRowAlignment, as the page's rows are promised (displayPage).
+  struct alignas(pageRowAlignment) StripBytes {
+    std::uint8_t bytes[2u * 80 * 512];
+  };
+  std::unique_ptr<StripBytes> strip_;
   std::uint8_t* page_ = nullptr;  // the display page's first byte, in the strip
   // What the mode decides of the page, kept from the mode's set-up (takePage)
   // for every store's test: its bytes, which buffer holds it, and the display

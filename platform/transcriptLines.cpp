@@ -14,13 +14,21 @@ namespace daycount::platform {
 namespace {
 
 #if defined(__SSE2__)
+// Eight cells of the display page: every 8-cell group of its rows starts on
+// the page's row boundary, so the load is aligned and may be folded into the
+// operation that takes it.
+static_assert(pageRowAlignment % 16 == 0, "an 8-cell group of a row is on a 16-byte boundary");
+inline __m128i loadCells(const std::uint8_t* cells) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(cells));
+}
+
 // Sixteen cells from `cells`: their character bytes, packed, stored at `out`
 // as they are (a plain glyph is its own UTF-8) and returned less 20h, so that
 // a plain glyph (20h to 7Eh) is 0 to 5Eh and the blank of 32 is 0.
 inline __m128i storeCharacters(const std::uint8_t* cells, char* out) {
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  const __m128i first = loadCells(cells);
+  const __m128i second = loadCells(cells + 16);
   const __m128i characters =
       _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
@@ -39,10 +47,9 @@ inline unsigned notBlank(__m128i lessBlank) {
 template <int count>
 bool blankCells(const std::uint8_t* cells) {
   static_assert(count % 8 == 0 && count >= 8);
-  __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  for (int part = 1; part < count / 8; ++part) {
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
-  }
+  __m128i any = loadCells(cells);
+  for (int part = 1; part < count / 8; ++part)
+    any = _mm_or_si128(any, loadCells(cells + 16 * part));
   any = _mm_and_si128(any, _mm_set1_epi16(0x00DF));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }

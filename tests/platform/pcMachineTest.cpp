@@ -371,6 +371,11 @@ TEST(PcMachine, AWindowScrolledInOneCallIsItsCopyAndItsBlankRow) {
         ASSERT_EQ(pc.machine().leavingRow, first) << where << ", " << line;
       }
       if (scroll % 97 == 0) pc.expectSame(where + ", " + line);
+      // Wherever the page stands on its strip, its rows keep their boundary.
+      ASSERT_EQ(
+          reinterpret_cast<std::uintptr_t>(pc.machine().displayPage().data()) % pageRowAlignment,
+          0u)
+          << where << ", " << line;
     }
     pc.expectSame(where + ", after the scrolls");
   }
