@@ -52,17 +52,13 @@ void fillBlanks(platform::Platform& host, const ConsoleState& state, std::uint16
 
 namespace {
 
-// The copy and the new blank row, as every writer makes them; gives the offset
-// of row H - 1.
+// The copy and the new blank row, as every writer makes them, in one host
+// call; gives the offset of row H - 1, worked out after the call so that
+// nothing is kept across it.
 std::uint16_t moveRowsUp(platform::Platform& host, const ConsoleState& state) {
-  const std::uint16_t rowBytes = 2 * state.width;
-  const std::uint16_t lastWindowRow =
-      static_cast<std::uint16_t>(state.pageBase + rowBytes * (state.height - 2));  // row H - 1
-  host.moveCells(state.videoSegment, state.pageBase,
-                 static_cast<std::uint16_t>(state.pageBase + rowBytes),
-                 static_cast<std::uint16_t>(state.width * (state.height - 2)));
-  host.fillCells(state.videoSegment, lastWindowRow, state.width, blank, state.attribute);
-  return lastWindowRow;
+  host.scrollTextWindow(state.videoSegment, state.pageBase, state.width, state.height,
+                        state.attribute);
+  return static_cast<std::uint16_t>(state.pageBase + 2 * state.width * (state.height - 2));
 }
 
 // With the display off nothing snows, so the copy and the new blank row need

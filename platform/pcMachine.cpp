@@ -21,6 +21,9 @@ constexpr std::uint16_t biosModeOffset = 0x49;         // 0040:0049, the current
 // The display page's strip: 512 rows of the widest mode, so the page goes back
 // to the strip's start once in about five hundred scrolls.
 constexpr std::size_t stripBytes = 2u * 80 * 512;
+static_assert(2 * columnsOfMode(0) % pageRowAlignment == 0 &&
+                  2 * columnsOfMode(3) % pageRowAlignment == 0,
+              "every row of a page on the strip starts on the boundary the strip's start does");
 static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
 
 // The program's memory block, zero as DOS would not promise but as a fresh
@@ -276,7 +279,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
       memoryBytes_(memory_ ? static_cast<std::size_t>(answers.memoryKib) * 1024 : 0),
       colourBuffer_(textBufferBytes),
       monochromeBuffer_(textBufferBytes),
-      strip_(stripBytes),
+      strip_(std::make_unique<StripBytes>()),
       mode_(answers.startMode) {
   for (std::size_t i = 0; i < textBufferBytes; i += 2) {
     colourBuffer_[i] = monochromeBuffer_[i] = blankCharacter;
@@ -359,30 +362,38 @@ std::uint8_t* PcMachine::run(std::uint16_t segment, std::size_t offset, std::siz
 }
 
 void PcMachine::takePage() {
+  static_assert(sizeof(StripBytes) == stripBytes, "the strip's bytes");
   monochromeShown_ = mode_ == 7;
   pageBytes_ = 2u * columns() * rows();
-  std::memcpy(strip_.data(), flatBuffer(displaySegment()), pageBytes());
-  page_ = strip_.data();
+  std::memcpy(strip_->bytes, flatBuffer(displaySegment()), pageBytes());
+  page_ = strip_->bytes;
   pageSegment_ = displaySegment();
+  pageColumns_ = columns();
   windowRowsSource_ = static_cast<std::uint16_t>(2 * columns());
   windowRowsCount_ = static_cast<std::uint16_t>(columns() * (rows() - 2));
 }
 
 void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_, pageBytes()); }
 
-// Rows 2 to H - 1 onto rows 1 to H - 2, rows H - 1 and H as they were. The
-// row's length a constant of each width, so that every size and offset is one.
-template <std::size_t rowBytes>
-void PcMachine::scrollPage() {
+// Rows 2 to H - 1 onto rows 1 to H - 2, row H as it was, row H - 1 as it was
+// or blank. The row's length a constant of each width, so that every size and
+// offset is one. A blank row H - 1 is filled over the old row H's place, so
+// the copy of row H - 1 is not made at all.
+template <std::size_t rowBytes, bool blankRow>
+void PcMachine::scrollPage(std::uint8_t attribute) {
   constexpr std::size_t page = rowBytes * textRows;
-  std::uint8_t* const strip = strip_.data();
+  std::uint8_t* const strip = strip_->bytes;
   if (page_ + rowBytes + page > strip + stripBytes) {
     std::memmove(strip, page_, page);
     page_ = strip;
   }
   std::uint8_t* const old = page_;
   copyRowOf<rowBytes>(old + page, old + page - rowBytes);
-  copyRowOf<rowBytes>(old + page - rowBytes, old + page - 2 * rowBytes);
+  if constexpr (blankRow) {
+    fillRowOf<rowBytes>(old + page - rowBytes, blankCharacter, attribute);
+  } else {
+    copyRowOf<rowBytes>(old + page - rowBytes, old + page - 2 * rowBytes);
+  }
   page_ = old + rowBytes;
 }
 
@@ -467,20 +478,39 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
   // The window's scroll, the common move, is known by its four arguments at once.
   if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
       segment == pageSegment_) {
-    scrollWindowPage();
+    scrollWindowPage<false>(0);
     return;
   }
   moveBlock(segment, destination, source, count);
 }
 
-// Out of line, with nothing of the caller's kept across the host's hook.
-[[gnu::noinline]] void PcMachine::scrollWindowPage() {
+// The console's scroll of the display page, known by its arguments at once,
+// is the copy and the blank row together; any other is the two calls, out of
+// line.
+void PcMachine::scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                                 std::uint8_t rows, std::uint8_t attribute) {
+  if (offset == 0 && segment == pageSegment_ && columns == pageColumns_ && rows == textRows) {
+    videoMemoryWritten_ = true;
+    scrollWindowPage<true>(attribute);
+    return;
+  }
+  scrollOtherWindow(segment, offset, columns, rows, attribute);
+}
+
+void PcMachine::scrollOtherWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                                  std::uint8_t rows, std::uint8_t attribute) {
+  Platform::scrollTextWindow(segment, offset, columns, rows, attribute);
+}
+
+// The host told, then the page slid.
+template <bool blankRow>
+void PcMachine::scrollWindowPage(std::uint8_t attribute) {
   windowScrolling();
   static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
   if (columns() == columnsOfMode(3)) {
-    scrollPage<2 * columnsOfMode(3)>();
+    scrollPage<2 * columnsOfMode(3), blankRow>(attribute);
   } else {
-    scrollPage<2 * columnsOfMode(0)>();
+    scrollPage<2 * columnsOfMode(0), blankRow>(attribute);
   }
 }
 

@@ -16,9 +16,10 @@
 // offset 0) lives apart from its buffer, in a taller strip that slides: the
 // text window's scroll (the block copy of rows 2 to H - 1 onto row 1) moves
 // the page's start down one row and copies only rows H - 1 and H, instead of
-// the whole window; once the strip's end is reached the page goes back to its
-// start in one copy. So the page stays contiguous (displayPage) and a scroll
-// costs two rows, whatever the window's height.
+// the whole window (and only row H when the scroll comes with its new blank
+// row, scrollTextWindow); once the strip's end is reached the page goes back
+// to its start in one copy. So the page stays contiguous (displayPage) and a
+// scroll costs two rows at most, whatever the window's height.
 #pragma once
 
 #include <array>
@@ -35,6 +36,7 @@
 namespace daycount::platform {
 
 inline constexpr std::size_t textBufferBytes = 32768;
+inline constexpr std::size_t pageRowAlignment = 16;
 
 // The text modes' grids: 40 x 25 in modes 0 and 1, 80 x 25 in modes 2, 3 and 7.
 constexpr std::uint8_t columnsOfMode(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
@@ -81,6 +83,11 @@ class PcMachine : public Platform {
                  std::uint8_t character, std::uint8_t attribute) override;
   void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count) override;
+  // Out of line, so that the console's scroll keeps no arguments for the
+  // other windows' two calls.
+  [[gnu::noinline]] void scrollTextWindow(std::uint16_t segment, std::uint16_t offset,
+                                          std::uint8_t columns, std::uint8_t rows,
+                                          std::uint8_t attribute) override;
 
   std::uint8_t readPort(std::uint16_t port) override;
   void writePort(std::uint16_t port, std::uint8_t value) override;
@@ -112,7 +119,8 @@ class PcMachine : public Platform {
   std::uint8_t rows() const { return textRows; }
   std::uint16_t displaySegment() const;
   // The start page of the display segment: character and attribute of each
-  // cell, row by row, columns() x rows() cells.
+  // cell, row by row, columns() x rows() cells. It starts on a boundary of
+  // pageRowAlignment bytes, and so does each of its rows (80 or 160 bytes).
   std::span<const std::uint8_t> displayPage() const;
   // Row and column from 1, on the start page.
   std::uint8_t cellCharacter(int row, int column) const;
@@ -138,8 +146,8 @@ class PcMachine : public Platform {
  protected:
   // The text window scrolls up by one row: seen as the block copy of the
   // display page's row 2 onto row 1 (the console moves rows 2 to H - 1 in one
-  // copy). Called just before the copy, while row 1 still holds the row that
-  // leaves the screen.
+  // copy, alone or in scrollTextWindow). Called just before the copy, while
+  // row 1 still holds the row that leaves the screen.
   virtual void windowScrolling() {}
 
  private:
@@ -168,11 +176,20 @@ class PcMachine : public Platform {
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
-  // The window's scroll of rows `rowBytes` long, by sliding the page down the strip.
-  template <std::size_t rowBytes>
-  void scrollPage();
-  // The window's scroll as moveCells sees it: the host told, then the page slid.
-  void scrollWindowPage();
+  // The window's scroll of rows `rowBytes` long, by sliding the page down the
+  // strip; row H - 1 as the block copy leaves it, or blank in `attribute`.
+  template <std::size_t rowBytes, bool blankRow>
+  void scrollPage(std::uint8_t attribute);
+  // The window's scroll as moveCells sees it (blankRow false) or as
+  // scrollTextWindow does (true): the host told, then the page slid. Out of
+  // line, with nothing of the caller's kept across the host's hook.
+  template <bool blankRow>
+  [[gnu::noinline]] void scrollWindowPage(std::uint8_t attribute);
+  // scrollTextWindow for any window but the display page's, as its two calls;
+  // out of line, so that the display page's scroll saves no registers for it.
+  [[gnu::noinline]] void scrollOtherWindow(std::uint16_t segment, std::uint16_t offset,
+                                           std::uint8_t columns, std::uint8_t rows,
+                                           std::uint8_t attribute);
   // Any other block move of cells.
   void moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count);
@@ -183,14 +200,20 @@ class PcMachine : public Platform {
   std::size_t memoryBytes_;
   std::vector<std::uint8_t> colourBuffer_;
   std::vector<std::uint8_t> monochromeBuffer_;
-  std::vector<std::uint8_t> strip_;
+  // The display page's strip (its length in pcMachine.cpp), on a boundary of
+  // pageRowAlignment, as the page's rows are promised (displayPage).
+  struct alignas(pageRowAlignment) StripBytes {
+    std::uint8_t bytes[2u * 80 * 512];
+  };
+  std::unique_ptr<StripBytes> strip_;
   std::uint8_t* page_ = nullptr;  // the display page's first byte, in the strip
   // What the mode decides of the page, kept from the mode's set-up (takePage)
   // for every store's test: its bytes, which buffer holds it, and the display
-  // segment.
+  // segment; and its columns, for the window's scroll.
   std::size_t pageBytes_ = 0;
   bool monochromeShown_ = false;
   std::uint16_t pageSegment_ = 0;
+  std::uint8_t pageColumns_ = 0;
   // The window's scroll in the current mode: rows 2 to H - 1 (from this source,
   // this many cells) onto row 1 of the display segment.
   std::uint16_t windowRowsSource_ = 0;

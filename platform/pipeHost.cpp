@@ -42,9 +42,21 @@ void PipeHost::writeStandardOutput(std::string_view text) {
   flushIfFull();
 }
 
-// Flattened, so that a row's line is built in this frame, with no call; the
-// line of a row that is not plain glyphs is still a call (writeAnyRow).
+// Flattened, so that the usual row's line (plain glyphs, written in place in
+// a block with room) is built in this frame, with no call and no registers
+// saved; anything else is the long way, a tail call.
 [[gnu::flatten]] void PipeHost::windowScrolling() {
+  char* const out = output_->roomAtOnce(transcriptLineBytes);
+  char* const end = out == nullptr ? nullptr : writePlainTranscriptRow(*this, 1, out);
+  if (end == nullptr) {
+    writeScrolledRow();
+    return;
+  }
+  output_->keep(end);
+  if (output_->pending() >= outputBlockBytes) flushOutput();
+}
+
+void PipeHost::writeScrolledRow() {
   // Written in place: the block has room for a line whenever it is not full.
   if (!output_->failed())
     output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));

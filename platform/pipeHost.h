@@ -42,7 +42,8 @@ class PipeHost : public Host {
   // The final screen, once, then everything gathered out; for restoreHandlers.
   void finishTranscript();
   // Everything gathered out now (before a system's host undoes its own set-up).
-  void flushOutput();
+  // Out of line, so that the scroll's line keeps no registers for it.
+  [[gnu::noinline]] void flushOutput();
 
   // Reads the next block of input into `into`, waiting as long as the channel
   // needs; how many bytes came, 0 at the end of input or when it failed.
@@ -50,6 +51,9 @@ class PipeHost : public Host {
 
  private:
   void flushIfFull();
+  // The line of the row leaving the screen, any row into any block: the scroll's
+  // long way, out of line.
+  [[gnu::noinline]] void writeScrolledRow();
   // The next key through the decoder, reading input as it needs.
   std::optional<Key> decodeKey();
 

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cells.h"
+
 namespace daycount::platform {
 
 // A key as the BIOS keyboard service delivers it (interrupt 16h, function 00h).
@@ -121,6 +123,19 @@ class Platform {
   // A block copy of `count` cells, overlapping allowed (as a string move).
   virtual void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                          std::uint16_t count) = 0;
+  // The text window's scroll: rows 2 to `rows` - 1 of the page of `columns`
+  // at `offset` one row up (the block copy of moveCells), then row `rows` - 1
+  // blank in `attribute` (the fill of fillCells); row `rows` untouched. One
+  // call, so that a host may make both at once; unless it does, it is exactly
+  // those two calls.
+  virtual void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                                std::uint8_t rows, std::uint8_t attribute) {
+    const auto rowBytes = static_cast<std::uint16_t>(2 * columns);
+    moveCells(segment, offset, static_cast<std::uint16_t>(offset + rowBytes),
+              static_cast<std::uint16_t>(columns * (rows - 2)));
+    fillCells(segment, static_cast<std::uint16_t>(offset + rowBytes * (rows - 2)), columns,
+              blankCharacter, attribute);
+  }
 
   // ---- I/O ports, BIOS data area (segment 0040h), ROM --------------------
   virtual std::uint8_t readPort(std::uint16_t port) = 0;

@@ -14,13 +14,21 @@ namespace daycount::platform {
 namespace {
 
 #if defined(__SSE2__)
+// Eight cells of the display page: every 8-cell group of its rows starts on
+// the page's row boundary, so the load is aligned and may be folded into the
+// operation that takes it.
+static_assert(pageRowAlignment % 16 == 0, "an 8-cell group of a row is on a 16-byte boundary");
+inline __m128i loadCells(const std::uint8_t* cells) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(cells));
+}
+
 // Sixteen cells from `cells`: their character bytes, packed, stored at `out`
 // as they are (a plain glyph is its own UTF-8) and returned less 20h, so that
 // a plain glyph (20h to 7Eh) is 0 to 5Eh and the blank of 32 is 0.
 inline __m128i storeCharacters(const std::uint8_t* cells, char* out) {
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  const __m128i first = loadCells(cells);
+  const __m128i second = loadCells(cells + 16);
   const __m128i characters =
       _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
@@ -33,13 +41,15 @@ inline unsigned notBlank(__m128i lessBlank) {
          0xFFFFu;
 }
 
-// Whether the 32 cells from `cells` are all blank (32 or 0): their bytes
-// OR'd together, the attributes and bit 5 masked off, leave nothing.
-inline bool blankThirtyTwo(const std::uint8_t* cells) {
-  __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  for (int part = 1; part < 4; ++part) {
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
-  }
+// Whether the `count` cells from `cells` (a whole number of 8-cell groups)
+// are all blank (32 or 0): their bytes OR'd together, the attributes and bit 5
+// masked off, leave nothing.
+template <int count>
+bool blankCells(const std::uint8_t* cells) {
+  static_assert(count % 8 == 0 && count >= 8);
+  __m128i any = loadCells(cells);
+  for (int part = 1; part < count / 8; ++part)
+    any = _mm_or_si128(any, loadCells(cells + 16 * part));
   any = _mm_and_si128(any, _mm_set1_epi16(0x00DF));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
@@ -88,9 +98,16 @@ char* writePlainRow(const std::uint8_t* cells, char* out) {
   const auto plain = [&] {
     return _mm_movemask_epi8(_mm_adds_epu8(highest, _mm_set1_epi8(0x21))) == 0;
   };
-  for (int group = 0; group < headGroups; ++group) store(group);
+  store(0);
+  // A blank row (several a page in this program) is known once its first
+  // group is all blanks of 32 and the cells after it test blank together.
+  if (notBlank(lessBlank[0]) == 0 && blankCells<columns - 16>(cells + 2 * 16)) {
+    out[0] = '\n';
+    return out + 1;
+  }
+  for (int group = 1; group < headGroups; ++group) store(group);
   int length = 0;
-  if (groups == headGroups || blankThirtyTwo(cells + 2 * headCells)) {
+  if (groups == headGroups || blankCells<32>(cells + 2 * headCells)) {
     if (!plain()) return nullptr;
     length = lengthOfGroups<columns, headGroups>(lessBlank);
   } else {
@@ -115,13 +132,22 @@ char* writePlainRow(const std::uint8_t* cells, char* out) {
 
 }  // namespace
 
-char* writeTranscriptRow(const PcMachine& machine, int row, char* out) {
-  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
+char* writePlainTranscriptRow(const PcMachine& machine, int row, char* out) {
 #if defined(__SSE2__)
-  char* end = machine.columns() == columnsOfMode(3) ? writePlainRow<columnsOfMode(3)>(cells, out)
-                                                    : writePlainRow<columnsOfMode(0)>(cells, out);
-  if (end != nullptr) return end;
+  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
+  return machine.columns() == columnsOfMode(3) ? writePlainRow<columnsOfMode(3)>(cells, out)
+                                               : writePlainRow<columnsOfMode(0)>(cells, out);
+#else
+  (void)machine;
+  (void)row;
+  (void)out;
+  return nullptr;
 #endif
+}
+
+char* writeTranscriptRow(const PcMachine& machine, int row, char* out) {
+  if (char* end = writePlainTranscriptRow(machine, row, out)) return end;
+  const std::uint8_t* cells = machine.displayPage().data() + 2u * (row - 1) * machine.columns();
   return writeAnyRow(machine, row, cells, out);
 }
 

@@ -48,6 +48,21 @@ struct FlatBuffers {
   }
 };
 
+// The PC model with its scroll hook watched: how often it came, and the row 1
+// it saw, the row that leaves the screen.
+class WatchedMachine : public MemoryPlatform {
+ public:
+  using MemoryPlatform::MemoryPlatform;
+  int hooks = 0;
+  std::string leavingRow;
+
+ protected:
+  void windowScrolling() override {
+    ++hooks;
+    leavingRow = rowText(1);
+  }
+};
+
 class MachineAndModel {
  public:
   explicit MachineAndModel(std::uint8_t mode) : machine_(modeAnswers(mode)) {}
@@ -77,6 +92,18 @@ class MachineAndModel {
     fill(machine_.displaySegment(), static_cast<std::uint16_t>(rowBytes * (textRows - 2)),
          machine_.columns(), ' ', 7);
   }
+  // The window's scroll in one call, against the flat copy and fill it stands for.
+  void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                        std::uint8_t rows, std::uint8_t attribute) {
+    machine_.scrollTextWindow(segment, offset, columns, rows, attribute);
+    const auto rowBytes = static_cast<std::uint16_t>(2 * columns);
+    model_.move(segment, offset, static_cast<std::uint16_t>(offset + rowBytes),
+                static_cast<std::uint16_t>(columns * (rows - 2)));
+    const std::vector<std::uint8_t> blanks(columns, ' ');
+    model_.store(segment, static_cast<std::uint16_t>(offset + rowBytes * (rows - 2)), blanks.data(),
+                 columns, attribute);
+  }
+  const WatchedMachine& machine() const { return machine_; }
   void setMode(std::uint8_t mode) { machine_.setVideoMode(mode); }
   std::uint8_t columns() const { return machine_.columns(); }
   std::uint16_t displaySegment() const { return machine_.displaySegment(); }
@@ -111,7 +138,7 @@ class MachineAndModel {
     return answers;
   }
 
-  MemoryPlatform machine_;
+  WatchedMachine machine_;
   FlatBuffers model_;
 };
 
@@ -295,6 +322,65 @@ TEST(PcMachine, RandomCallsAndModeSetsAgreeWithFlatBuffers) {
 // A word of the BIOS data area is its low byte at the offset and its high
 // byte after it, the offset taken within the area's 256 bytes: a word at its
 // last byte wraps round to its first, and no other byte changes.
+// The window's scroll in one call is its block copy and its new blank row,
+// whether it is the display page's (made at once) or any other window (the
+// two calls); the hook comes once for each scroll of the display page, while
+// row 1 still holds the row that leaves, and for no other window.
+TEST(PcMachine, AWindowScrolledInOneCallIsItsCopyAndItsBlankRow) {
+  struct Case {
+    std::uint8_t mode;
+    std::uint16_t segment;
+    std::uint16_t offset;
+    std::uint8_t columns;
+    std::uint8_t rows;
+    std::uint8_t attribute;
+    bool hook;
+  };
+  const Case cases[] = {
+      {3, colourTextSegment, 0, 80, 25, 0x07, true},
+      {3, colourTextSegment, 0, 80, 25, 0x1F, true},
+      {1, colourTextSegment, 0, 40, 25, 0x4E, true},
+      {7, monochromeTextSegment, 0, 80, 25, 0x70, true},
+      {3, colourTextSegment, 0, 80, 24, 0x07, true},      // a shorter window: the two calls
+      {3, colourTextSegment, 4096, 80, 25, 0x07, false},  // page 1
+      {3, monochromeTextSegment, 0, 80, 25, 0x07, false},
+      {3, 0xB801, 0, 80, 25, 0x07, false},
+      {3, colourTextSegment, 0, 40, 25, 0x07, false},  // rows of another width
+      {1, colourTextSegment, 0, 80, 25, 0x07, false},
+      {7, colourTextSegment, 0, 80, 25, 0x07, false},
+  };
+  for (const Case& c : cases) {
+    MachineAndModel pc(c.mode);
+    const std::string where = "mode " + std::to_string(c.mode) + ", segment " +
+                              std::to_string(c.segment) + ", offset " + std::to_string(c.offset) +
+                              ", " + std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    const auto rowBytes = static_cast<std::uint16_t>(2 * c.columns);
+    pc.store(c.segment, static_cast<std::uint16_t>(c.offset + rowBytes * (c.rows - 1)),
+             textOf("the bottom row"), 0x70);
+    // Past the strip's return to its start, twice.
+    constexpr int scrolls = 1100;
+    for (int scroll = 0; scroll < scrolls; ++scroll) {
+      const std::string line = "line " + std::to_string(scroll);
+      pc.store(c.segment, static_cast<std::uint16_t>(c.offset + rowBytes * (c.rows - 2)),
+               textOf(line), 0x1E);
+      const std::string first = pc.machine().rowText(1);
+      const int hooksBefore = pc.machine().hooks;
+      pc.scrollTextWindow(c.segment, c.offset, c.columns, c.rows, c.attribute);
+      ASSERT_EQ(pc.machine().hooks, hooksBefore + (c.hook ? 1 : 0)) << where << ", " << line;
+      if (c.hook) {
+        ASSERT_EQ(pc.machine().leavingRow, first) << where << ", " << line;
+      }
+      if (scroll % 97 == 0) pc.expectSame(where + ", " + line);
+      // Wherever the page stands on its strip, its rows keep their boundary.
+      ASSERT_EQ(
+          reinterpret_cast<std::uintptr_t>(pc.machine().displayPage().data()) % pageRowAlignment,
+          0u)
+          << where << ", " << line;
+    }
+    pc.expectSame(where + ", after the scrolls");
+  }
+}
+
 TEST(PcMachine, BiosWordsLandLowByteFirstAndWrapRoundTheArea) {
   struct Case {
     std::uint16_t offset;

@@ -3,8 +3,9 @@
 // line is built sixteen cells at a time, and an 80-column row's last 32 cells
 // are looked at together, so the rows cross those places: every length of
 // both widths, a byte that is not its own glyph in each group, trailing
-// blanks of either kind or of both, and lines whose cells between the first
-// group and the last cell are blanks too.
+// blanks of either kind or of both, lines whose cells between the first
+// group and the last cell are blanks too, and lines whose first group is
+// blanks of 32 (as the whole of a blank row's is).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,16 +29,20 @@ std::string modelLine(const std::vector<std::uint8_t>& row) {
 }
 
 enum class Trailing { spaces, zeros, both };
+enum class Shape { dense, sparse, leadingBlanks };
 
 // A row of `columns` cells whose line is `length` cells: random plain glyphs
-// (in a sparse row only the first 16 cells and the last one), blanks of the
-// kind asked for, and `odd` at a random cell of `group` inside the line (none
-// for a group below 0).
-std::vector<std::uint8_t> testRow(int columns, int length, Trailing trailing, bool sparse,
+// (in a sparse row only the first 16 cells and the last one; a row with
+// leading blanks has blanks of 32 in its first 16 cells, and only its last
+// cell after them), blanks of the kind asked for, and `odd` at a random cell
+// of `group` inside the line (none for a group below 0).
+std::vector<std::uint8_t> testRow(int columns, int length, Trailing trailing, Shape shape,
                                   int group, std::uint8_t odd, std::mt19937& random) {
   std::vector<std::uint8_t> row(columns);
   for (int column = 0; column < columns; ++column) {
-    if (column < length && (!sparse || column < 16 || column == length - 1)) {
+    if (shape == Shape::leadingBlanks && column < 16) {
+      row[column] = ' ';
+    } else if (column < length && (shape == Shape::dense || column < 16 || column == length - 1)) {
       row[column] = static_cast<std::uint8_t>(0x20 + random() % 0x5F);
     } else {
       const bool zero =
@@ -69,12 +74,12 @@ TEST(TranscriptLines, EachRowIsItsGlyphsUpToItsLastCellThatIsNotBlank) {
     ASSERT_EQ(machine.columns(), columns);
     for (int length = 0; length <= columns; ++length) {
       for (const Trailing trailing : {Trailing::spaces, Trailing::zeros, Trailing::both}) {
-        for (const bool sparse : {false, true}) {
+        for (const Shape shape : {Shape::dense, Shape::sparse, Shape::leadingBlanks}) {
           // No odd byte (-1), or one in each group of sixteen cells the line reaches.
           for (int group = -1; group < (length + 15) / 16; ++group) {
             for (const std::uint8_t odd : oddBytes) {
               if (group < 0 && odd != oddBytes[0]) continue;
-              const auto row = testRow(columns, length, trailing, sparse, group, odd, random);
+              const auto row = testRow(columns, length, trailing, shape, group, odd, random);
               const int place = 1 + static_cast<int>(random() % textRows);
               for (int column = 0; column < columns; ++column) {
                 machine.storeCells(colourTextSegment,
@@ -85,7 +90,7 @@ TEST(TranscriptLines, EachRowIsItsGlyphsUpToItsLastCellThatIsNotBlank) {
               appendTranscriptRow(machine, place, line);
               EXPECT_EQ(line, modelLine(row))
                   << columns << " columns, length " << length << " odd byte " << int{odd}
-                  << " in group " << group << (sparse ? ", sparse" : "");
+                  << " in group " << group << ", shape " << static_cast<int>(shape);
             }
           }
         }

@@ -53,6 +53,11 @@ class ScreenHost : public platform::MemoryPlatform {
     if (cursorVisible()) ++callsWithCursorShown;
     MemoryPlatform::moveCells(segment, destination, source, count);
   }
+  // The window's scroll as its copy and its fill, each counted as above.
+  void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                        std::uint8_t rows, std::uint8_t attribute) override {
+    Platform::scrollTextWindow(segment, offset, columns, rows, attribute);
+  }
   void setCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column) override {
     ++positionCalls;
     MemoryPlatform::setCursorPosition(page, row, column);

@@ -26,6 +26,11 @@ class TranscriptPlatform : public platform::MemoryPlatform {
     }
     MemoryPlatform::moveCells(segment, destination, source, count);
   }
+  // The window's scroll as its copy, seen above, and its fill.
+  void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                        std::uint8_t rows, std::uint8_t attribute) override {
+    Platform::scrollTextWindow(segment, offset, columns, rows, attribute);
+  }
 
   std::vector<std::string> transcript() const {
     std::vector<std::string> rows = pushedOff_;
