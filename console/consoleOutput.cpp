@@ -43,12 +43,12 @@ bool cursorVisible(const ConsoleState& state) {
 // The cursor hidden for the duration of one operation; true when it was shown.
 bool hideForOperation(platform::Platform& host, const ConsoleState& state) {
   if (!cursorVisible(state)) return false;
-  host.setCursorShape(cursorInvisibleBit);
+  host.setCursorShapeDirect(cursorInvisibleBit);
   return true;
 }
 
 void showAfterOperation(platform::Platform& host, const ConsoleState& state, bool wasVisible) {
-  if (wasVisible) host.setCursorShape(state.cursorShape);
+  if (wasVisible) host.setCursorShapeDirect(state.cursorShape);
 }
 
 // Row and column into the state, without telling the BIOS.
@@ -113,7 +113,7 @@ void ConsoleOutput::loadModeParameters() {
                       ? WriterKind::plain
                       : row->writer;
   state_.cursorShape |= cursorInvisibleBit;
-  host_.setCursorShape(state_.cursorShape);
+  host_.setCursorShapeDirect(state_.cursorShape);
 }
 
 void ConsoleOutput::writeRowByRow(const std::uint8_t* bytes, std::uint16_t n) {
@@ -211,20 +211,20 @@ bool ConsoleOutput::showCursor() {
   state_.cursorShape &= ~cursorInvisibleBit;
   tellBios(host_, state_.page, true, static_cast<std::uint8_t>(state_.cursorRow - 1),
            shownColumn(state_));
-  host_.setCursorShape(state_.cursorShape);
+  host_.setCursorShapeDirect(state_.cursorShape);
   return true;
 }
 
 void ConsoleOutput::hideCursor() {
   state_.cursorShape |= cursorInvisibleBit;
-  host_.setCursorShape(state_.cursorShape);
+  host_.setCursorShapeDirect(state_.cursorShape);
 }
 
 void ConsoleOutput::restoreConsole() {
   programPalette(host_, detection_);
-  host_.setCursorPosition(state_.page, static_cast<std::uint8_t>(state_.cursorRow - 1),
-                          shownColumn(state_));
-  host_.setCursorShape(state_.savedShape);
+  host_.setCursorPositionDirect(state_.page, static_cast<std::uint8_t>(state_.cursorRow - 1),
+                                shownColumn(state_));
+  host_.setCursorShapeDirect(state_.savedShape);
   if (state_.mode != state_.startMode) {
     host_.setVideoMode(state_.startMode);
     state_.mode = state_.startMode;

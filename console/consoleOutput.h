@@ -121,11 +121,11 @@ class ConsoleOutput final : public ScreenForRuntime {
 inline void ConsoleOutput::tellBios(platform::Platform& host, std::uint8_t page, bool visible,
                                     std::uint8_t row, std::uint8_t column) {
   if (visible) {
-    host.setCursorPosition(page, row, column);
+    host.setCursorPositionDirect(page, row, column);
     return;
   }
-  host.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
-                     static_cast<std::uint16_t>(row << 8 | column));
+  host.writeBiosWordDirect(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
+                           static_cast<std::uint16_t>(row << 8 | column));
 }
 
 inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
@@ -143,10 +143,10 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   const std::uint16_t at = state_.cellAddress;
   state_.cursorColumn = end;
   state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
-  if (visible) host.setCursorShape(platform::cursorInvisibleBit);
+  if (visible) host.setCursorShapeDirect(platform::cursorInvisibleBit);
   storeRun(host, state_, at, bytes, n);
   tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
-  if (visible) host.setCursorShape(shape);
+  if (visible) host.setCursorShapeDirect(shape);
 }
 
 inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {

@@ -31,7 +31,7 @@ inline void storeRun(platform::Platform& host, const ConsoleState& state, std::u
     storeRunSynchronised(host, state, offset, characters, count);
     return;
   }
-  host.storeCells(state.videoSegment, offset, characters, count, state.attribute);
+  host.storeCellsDirect(state.videoSegment, offset, characters, count, state.attribute);
 }
 
 // `count` blanks in the console's attribute, from `offset`.

@@ -2,13 +2,22 @@
 // program's main: the fatal signal, if any, that ended the run.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/pcMachine.h"
 
 namespace daycount::platform {
 
 class Host : public PcMachine {
  public:
-  using PcMachine::PcMachine;
+  // A host shows the grid from the page and the data area, watching no single
+  // write, so every write is let through.
+  Host(const MachineAnswers& answers, std::vector<std::string> environment)
+      : PcMachine(answers, std::move(environment)) {
+    letWritesThrough();
+  }
 
   // SIGTERM, SIGHUP or SIGINT when one sent from outside ended the run (the
   // program then ended as at the end of input; a console's control event

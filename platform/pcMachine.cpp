@@ -15,8 +15,7 @@ namespace daycount::platform {
 
 namespace {
 
-constexpr std::uint16_t biosCursorShapeOffset = 0x60;  // 0040:0060, the cursor type word
-constexpr std::uint16_t biosModeOffset = 0x49;         // 0040:0049, the current mode
+constexpr std::uint16_t biosModeOffset = 0x49;  // 0040:0049, the current mode
 
 // The display page's strip: 512 rows of the widest mode, so the page goes back
 // to the strip's start once in about five hundred scrolls.
@@ -114,14 +113,6 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
 #else
   storeEach(cells, characters, count, attribute);
 #endif
-}
-
-// A run of any length but one inside the display page: out of line, so that
-// the store of one character (the echo of a key) stays small enough to be
-// made where the console calls it.
-[[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                      std::size_t count, std::uint8_t attribute) {
-  storeTogether(cells, characters, count, attribute);
 }
 
 // Eight cells, each as its two bytes lie in memory.
@@ -272,6 +263,11 @@ int lengthOfRow(const std::uint8_t* cells, int columns) {
 
 }  // namespace
 
+void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                    std::uint8_t attribute) {
+  storeTogether(cells, characters, count, attribute);
+}
+
 PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> environment)
     : answers_(answers),
       environment_(std::move(environment)),
@@ -310,15 +306,10 @@ CursorInfo PcMachine::cursor(std::uint8_t page) {
                                      bios_[biosCursorShapeOffset])};
 }
 
-void PcMachine::setCursorShape(std::uint16_t shape) {
-  bios_[biosCursorShapeOffset] = static_cast<std::uint8_t>(shape & 0xFF);
-  bios_[biosCursorShapeOffset + 1] = static_cast<std::uint8_t>(shape >> 8);
-}
+void PcMachine::setCursorShape(std::uint16_t shape) { storeCursorShape(bios_.data(), shape); }
 
 void PcMachine::setCursorPosition(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
-  const std::uint16_t offset = biosCursorWordOffset + 2 * (page & 7);
-  const std::array<std::uint8_t, 2> word{column, row};
-  std::memcpy(bios_.data() + offset, word.data(), 2);
+  storeCursorPosition(bios_.data(), page, row, column);
 }
 
 void PcMachine::setVideoMode(std::uint8_t mode) {
@@ -371,6 +362,16 @@ void PcMachine::takePage() {
   pageColumns_ = columns();
   windowRowsSource_ = static_cast<std::uint16_t>(2 * columns());
   windowRowsCount_ = static_cast<std::uint16_t>(columns() * (rows() - 2));
+  // A new page is let through from its first store on.
+  through_.segment = WriteThrough::noSegment;
+  through_.pageBytes = static_cast<std::uint32_t>(pageBytes_);
+}
+
+void PcMachine::letWritesThrough() {
+  lettingThrough_ = true;
+  through_.page = &page_;
+  through_.bios = bios_.data();
+  if (videoMemoryWritten_) through_.segment = pageSegment_;
 }
 
 void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_, pageBytes()); }
@@ -415,17 +416,13 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
   videoMemoryWritten_ = true;
+  // Video memory written: from now on the page's stores may be let through.
+  if (lettingThrough_) through_.segment = pageSegment_;
   if (!insidePage(segment, offset, count)) {
     storeCellsOffPage(segment, offset, characters, count, attribute);
     return;
   }
-  std::uint8_t* const cells = page_ + offset;
-  if (count == 1) {
-    cells[0] = characters[0];
-    cells[1] = attribute;
-    return;
-  }
-  storeRunOnPage(cells, characters, count, attribute);
+  storeOnPage(page_ + offset, characters, count, attribute);
 }
 
 void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,

@@ -24,7 +24,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -96,17 +95,7 @@ class PcMachine : public Platform {
     bios_[offset & 0xFF] = value;
   }
   void writeBiosWord(std::uint16_t offset, std::uint16_t value) override {
-    const std::uint8_t at = offset & 0xFF;
-    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
-                                            static_cast<std::uint8_t>(value >> 8)};
-    // A word that does not wrap round the area's end is one store; where the
-    // offset is known to be even, as a cursor word's is, the test folds away.
-    if (at != 0xFF) {
-      std::memcpy(bios_.data() + at, bytes.data(), 2);
-      return;
-    }
-    bios_[at] = bytes[0];
-    bios_[0] = bytes[1];
+    storeBiosWord(bios_.data(), offset, value);
   }
   void readRom(std::uint32_t address, std::span<std::uint8_t> into) override;
 
@@ -149,6 +138,9 @@ class PcMachine : public Platform {
   // copy, alone or in scrollTextWindow). Called just before the copy, while
   // row 1 still holds the row that leaves the screen.
   virtual void windowScrolling() {}
+  // For a host that watches none of the cell stores, BIOS words and cursor
+  // calls: from now on the Platform base makes them in place.
+  void letWritesThrough();
 
  private:
   // The display page's bytes, how many, and where a byte of a buffer lives.
@@ -226,6 +218,7 @@ class PcMachine : public Platform {
   int paletteWrites_ = 0;
   int statusReads_ = 0;
   bool videoMemoryWritten_ = false;
+  bool lettingThrough_ = false;
 };
 
 }  // namespace daycount::platform

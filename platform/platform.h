@@ -8,7 +8,9 @@
 //
 // Video memory is reached only through storeCells/fillCells/moveCells, never as
 // a raw pointer: that lets a host keep it as a ring of rows, track what changed,
-// or copy rows pushed off the window into a transcript.
+// or copy rows pushed off the window into a transcript. A host that watches no
+// single store may let the base make the page's stores in place (the *Direct
+// calls, writeThrough.h); the bytes written are the same.
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "platform/cells.h"
+#include "platform/writeThrough.h"
 
 namespace daycount::platform {
 
@@ -72,7 +75,6 @@ inline constexpr std::uint16_t monochromeTextSegment = 0xB000;
 inline constexpr std::uint16_t colourStatusPort = 0x3DA;
 inline constexpr std::uint16_t monochromeStatusPort = 0x3BA;
 inline constexpr std::uint16_t colourModeControlPort = 0x3D8;
-inline constexpr std::uint16_t biosCursorWordOffset = 0x50;   // 0040:0050 + 2 x page
 inline constexpr std::uint16_t biosModeControlOffset = 0x65;  // 0040:0065
 inline constexpr std::uint16_t biosTickCountOffset = 0x6C;    // 0040:006C, 32 bits
 
@@ -157,6 +159,43 @@ class Platform {
   // POSIX host these are the terminal's mode and the signal dispositions.
   virtual void installHandlers() = 0;
   virtual void restoreHandlers() = 0;
+
+  // ---- the same writes, made in place where the host lets them through ----
+  // What storeCells, setCursorShape, setCursorPosition and writeBiosWord do,
+  // with no call where the host has let such writes through (a store only
+  // inside the display page), else the call itself.
+  void storeCellsDirect(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
+                        std::uint16_t count, std::uint8_t attribute) {
+    if (segment == through_.segment && offset + 2u * count <= through_.pageBytes) {
+      storeOnPage(*through_.page + offset, characters, count, attribute);
+      return;
+    }
+    storeCells(segment, offset, characters, count, attribute);
+  }
+  void setCursorShapeDirect(std::uint16_t shape) {
+    if (through_.bios != nullptr) {
+      storeCursorShape(through_.bios, shape);
+      return;
+    }
+    setCursorShape(shape);
+  }
+  void setCursorPositionDirect(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
+    if (through_.bios != nullptr) {
+      storeCursorPosition(through_.bios, page, row, column);
+      return;
+    }
+    setCursorPosition(page, row, column);
+  }
+  void writeBiosWordDirect(std::uint16_t offset, std::uint16_t value) {
+    if (through_.bios != nullptr) {
+      storeBiosWord(through_.bios, offset, value);
+      return;
+    }
+    writeBiosWord(offset, value);
+  }
+
+ protected:
+  WriteThrough through_;
 };
 
 }  // namespace daycount::platform
