@@ -1,5 +1,7 @@
 #include "platform/pipeHost.h"
 
+#include <algorithm>
+
 #include "platform/transcriptLines.h"
 
 namespace daycount::platform {
@@ -64,6 +66,15 @@ std::optional<Key> PipeHost::readKey() {
     return key;
   }
   return decodeKey();
+}
+
+// Only from the block already read: a typed answer mostly arrives in one block
+// with its line end.
+std::uint16_t PipeHost::takeTypedBytes(std::uint8_t* into, std::uint16_t most) {
+  const std::size_t count = std::min<std::size_t>(most, inputFilled_ - inputPosition_);
+  const std::size_t taken = decoder_.decodeTypedRun(input_.get() + inputPosition_, count, into);
+  inputPosition_ += taken;
+  return static_cast<std::uint16_t>(taken);
 }
 
 // Kept out of line, so that readKey's common case saves no registers for it.

@@ -36,6 +36,7 @@ class PipeHost : public Host {
 
   void writeStandardOutput(std::string_view text) override;
   std::optional<Key> readKey() override;
+  std::uint16_t takeTypedBytes(std::uint8_t* into, std::uint16_t most) override;
 
  protected:
   void windowScrolling() override;

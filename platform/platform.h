@@ -136,6 +136,11 @@ class Platform {
   // Waits for the next key and takes it; nullopt when no key will ever come
   // (the end of input: the program then ends as at its normal end).
   virtual std::optional<Key> readKey() = 0;
+  // Keys already at hand that are each one byte of an answer (a character above
+  // Esc and below DEL), taken together into `into`, at most `most` of them,
+  // without waiting; how many. The keys after them come through readKey. A
+  // host that reads its keys one at a time takes none.
+  virtual std::uint16_t takeTypedBytes(std::uint8_t* /*into*/, std::uint16_t /*most*/) { return 0; }
 
   // ---- interrupt vectors -------------------------------------------------
   // Installing the system's handlers and putting the previous ones back; on a
