@@ -58,8 +58,8 @@ void LineInput::readLine() {
   answer_.length = 0;
   const bool wasHidden = console_.showCursor();
   for (;;) {
-    takeTypedRun();
-    const platform::Key key = readKey();
+    platform::Key key;
+    if (!takeTypedRun(key)) key = readKey();
     // Every key the editor knows has a character of Esc or below, so the usual
     // key, a byte of the answer, is told apart with one test.
     if (key.character > escKey) {
@@ -96,18 +96,22 @@ inline void LineInput::takeByte(std::uint8_t byte) {
 // A run of n typed bytes echoed at once leaves the cells, the cursor and its
 // BIOS word as n echoes of one byte do, as long as each of those would have
 // been written inside the row: the run must end before the row's last cell.
-inline void LineInput::takeTypedRun() {
+inline bool LineInput::takeTypedRun(platform::Key& key) {
   const ConsoleState& state = console_.state();
   const std::uint8_t column = state.cursorColumn;
   // 0 for a pending wrap, for the row's last cell and for a full answer.
   const int most =
       column == 0 ? 0 : std::min(state.width - column, AnswerLine::maximumLength - answer_.length);
-  if (most <= 0) return;
+  if (most <= 0) return false;
   std::uint8_t* const run = answer_.bytes.data() + answer_.length;
-  const std::uint16_t n = host_.takeTypedBytes(run, static_cast<std::uint16_t>(most));
-  if (n == 0) return;
-  answer_.length = static_cast<std::uint16_t>(answer_.length + n);
-  console_.writeRun(run, n, CursorKnown::shown);
+  platform::TypedKeys typed;
+  host_.takeTypedKeys(run, static_cast<std::uint16_t>(most), typed);
+  if (typed.bytes != 0) {
+    answer_.length = static_cast<std::uint16_t>(answer_.length + typed.bytes);
+    console_.writeRun(run, typed.bytes, CursorKnown::shown);
+  }
+  key = typed.key;
+  return typed.keyAfter;
 }
 
 void LineInput::eraseLastCharacter() {

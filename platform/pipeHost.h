@@ -36,7 +36,7 @@ class PipeHost : public Host {
 
   void writeStandardOutput(std::string_view text) override;
   std::optional<Key> readKey() override;
-  std::uint16_t takeTypedBytes(std::uint8_t* into, std::uint16_t most) override;
+  void takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& typed) override;
 
  protected:
   void windowScrolling() override;
@@ -51,6 +51,9 @@ class PipeHost : public Host {
 
  private:
   void flushIfFull();
+  // The next key when it is a byte of the block already read that is a key by
+  // itself; false, with nothing taken, otherwise.
+  bool takeKeyAtOnce(Key& key);
   // The next key through the decoder, reading input as it needs.
   std::optional<Key> decodeKey();
 

@@ -404,16 +404,20 @@ class TypedAheadHost final : public testing::ScreenHost {
     keys_.pop_front();
     return key;
   }
-  std::uint16_t takeTypedBytes(std::uint8_t* into, std::uint16_t most) override {
-    std::uint16_t taken = 0;
-    while (taken < most && !keys_.empty() && keys_.front().scan == 0 &&
+  void takeTypedKeys(std::uint8_t* into, std::uint16_t most, platform::TypedKeys& typed) override {
+    typed = {};
+    while (typed.bytes < most && !keys_.empty() && keys_.front().scan == 0 &&
            keys_.front().character > 27 && keys_.front().character < 127) {
-      into[taken++] = keys_.front().character;
+      into[typed.bytes++] = keys_.front().character;
       keys_.pop_front();
     }
-    if (taken != 0) ++runs;
-    longestRun = std::max(longestRun, taken);
-    return taken;
+    longestRun = std::max(longestRun, typed.bytes);
+    // Every other run leaves the key after it to readKey.
+    if (!keys_.empty() && (++runs % 2 == 0)) {
+      typed.keyAfter = true;
+      typed.key = keys_.front();
+      keys_.pop_front();
+    }
   }
 
   int runs = 0;
