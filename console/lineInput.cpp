@@ -35,10 +35,10 @@ inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorK
     // No fit rule: the prompt starts at the cursor and wraps like any output.
     console_.writeRun(prompt.data(), static_cast<std::uint16_t>(prompt.size()), known);
   }
-  if (!question.noQuestionMark) {
-    console_.writeChar('?', known);
-    console_.writeChar(' ', known);
-  }
+  // "? " as one run: the cells, the cursor and its BIOS word end as two
+  // writes leave them, wrapping or not.
+  static constexpr std::uint8_t questionMark[] = {'?', ' '};
+  if (!question.noQuestionMark) console_.writeRun(questionMark, 2, known);
 }
 
 void LineInput::beginInput(const QuestionDescriptor& question) {

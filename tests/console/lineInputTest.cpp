@@ -126,6 +126,10 @@ TEST(LineInput, QuestionsShowPromptMarkAndAnswer) {
       {"the prompt starts at the cursor and wraps, no fit rule", question(longPrompt), 70,
        typed("5") + Keys{enter}, bytesOf('x', 69) + bytesOf('P', 11), bytesOf('P', 64) + "? 5", 3,
        1},
+      {"\"? \" fills the row: the answer starts on the next", question(dayPrompt), 74,
+       typed("5") + Keys{enter}, bytesOf('x', 73) + "Day: ?", "5", 3, 1},
+      {"\"? \" across the row's end", question(dayPrompt), 75, typed("5") + Keys{enter},
+       bytesOf('x', 74) + "Day: ?", " 5", 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
