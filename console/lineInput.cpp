@@ -30,15 +30,31 @@ constexpr std::uint8_t leftArrowScan = 0x4B;
 }  // namespace
 
 inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorKnown known) {
-  if (question.prompt != QuestionDescriptor::noPrompt) {
-    const std::span<const std::uint8_t> prompt = constantText(constants_, question.prompt);
-    // No fit rule: the prompt starts at the cursor and wraps like any output.
-    console_.writeRun(prompt.data(), static_cast<std::uint16_t>(prompt.size()), known);
-  }
-  // "? " as one run: the cells, the cursor and its BIOS word end as two
-  // writes leave them, wrapping or not.
   static constexpr std::uint8_t questionMark[] = {'?', ' '};
-  if (!question.noQuestionMark) console_.writeRun(questionMark, 2, known);
+  // No fit rule: the prompt starts at the cursor and wraps like any output.
+  const auto write = [&](const std::uint8_t* bytes, std::size_t n) {
+    console_.writeRun(bytes, static_cast<std::uint16_t>(n), known);
+  };
+  std::span<const std::uint8_t> prompt;
+  if (question.prompt != QuestionDescriptor::noPrompt) {
+    prompt = constantText(constants_, question.prompt);
+  }
+  if (question.noQuestionMark) {
+    write(prompt.data(), prompt.size());
+    return;
+  }
+  // The prompt and "? " as one run: the cells, the cursor and its BIOS word
+  // end as the writes one after the other leave them, wrapping or not. Every
+  // prompt the program asks with fits in a row's width with its "? ".
+  std::array<std::uint8_t, 80> joined;
+  if (prompt.size() <= joined.size() - sizeof questionMark) {
+    const auto end = std::copy(prompt.begin(), prompt.end(), joined.begin());
+    std::copy(std::begin(questionMark), std::end(questionMark), end);
+    write(joined.data(), prompt.size() + sizeof questionMark);
+    return;
+  }
+  write(prompt.data(), prompt.size());
+  write(questionMark, sizeof questionMark);
 }
 
 void LineInput::beginInput(const QuestionDescriptor& question) {

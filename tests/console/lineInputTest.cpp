@@ -52,11 +52,13 @@ constexpr std::uint16_t dayPrompt = 0;     // "Day: "
 constexpr std::uint16_t emptyPrompt = 7;   // ""
 constexpr std::uint16_t longPrompt = 9;    // 75 bytes
 constexpr std::uint16_t shortPrompt = 86;  // "Q: "
+constexpr std::uint16_t rowPrompt = 91;    // 78 bytes: with "? " a whole row
+constexpr std::uint16_t widePrompt = 171;  // 79 bytes
 
 std::vector<std::uint8_t> promptTable() {
   std::vector<std::uint8_t> table;
-  for (const std::string& text :
-       {std::string("Day: "), std::string(), longPromptText, std::string("Q: ")}) {
+  for (const std::string& text : {std::string("Day: "), std::string(), longPromptText,
+                                  std::string("Q: "), bytesOf('W', 78), bytesOf('V', 79)}) {
     table.push_back(static_cast<std::uint8_t>(text.size() & 0xFF));
     table.push_back(static_cast<std::uint8_t>(text.size() >> 8));
     table.insert(table.end(), text.begin(), text.end());
@@ -130,6 +132,12 @@ TEST(LineInput, QuestionsShowPromptMarkAndAnswer) {
        typed("5") + Keys{enter}, bytesOf('x', 73) + "Day: ?", "5", 3, 1},
       {"\"? \" across the row's end", question(dayPrompt), 75, typed("5") + Keys{enter},
        bytesOf('x', 74) + "Day: ?", " 5", 3, 1},
+      {"a prompt that fills the row with \"? \"", question(rowPrompt), 1, typed("5") + Keys{enter},
+       bytesOf('W', 78) + "?", "5", 3, 1},
+      {"a prompt wider than that", question(widePrompt), 1, typed("5") + Keys{enter},
+       bytesOf('V', 79) + "?", " 5", 3, 1},
+      {"a wide prompt with no question mark", question(widePrompt, false, true), 1,
+       typed("5") + Keys{enter}, bytesOf('V', 79) + "5", "", 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
