@@ -88,8 +88,33 @@ ParsedNumber parseRadixNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
   return {unit.constant(static_cast<std::int16_t>(value)), position};
 }
 
+namespace {
+
+// Digits alone (the usual answer: a day, a month, a year), with no point and
+// no exponent behind them: the value is their integer, the one constant the
+// general reading loads for them too. Up to 18 digits, each one collected;
+// false, with nothing loaded, for any other number.
+bool parseDigitsAlone(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint16_t limit,
+                      ParsedNumber& number) {
+  std::uint16_t position = 0;
+  std::int64_t integer = 0;
+  for (; position < limit && position < collectedDigits && isDigit(bytes[position]); ++position) {
+    integer = integer * 10 + (bytes[position] - '0');
+  }
+  if (position == 0) return false;
+  if (position < limit) {
+    const std::uint8_t next = upperCase(bytes[position]);
+    if (isDigit(next) || next == '.' || next == 'E' || next == 'D') return false;
+  }
+  number = {unit.constant(integer), position};
+  return true;
+}
+
+}  // namespace
+
 ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
                                 std::uint16_t limit) {
+  if (ParsedNumber number; parseDigitsAlone(unit, bytes, limit, number)) return number;
   std::uint16_t position = 0;
   const bool negative = takeSign(bytes, limit, position);
 

@@ -13,6 +13,8 @@
 // The answer only grows or shrinks at its end.
 #include "console/lineInput.h"
 
+#include <algorithm>
+
 #include "console/consoleOutput.h"
 #include "runtime/programEnd.h"
 
@@ -28,15 +30,31 @@ constexpr std::uint8_t leftArrowScan = 0x4B;
 }  // namespace
 
 inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorKnown known) {
+  static constexpr std::uint8_t questionMark[] = {'?', ' '};
+  // No fit rule: the prompt starts at the cursor and wraps like any output.
+  const auto write = [&](const std::uint8_t* bytes, std::size_t n) {
+    console_.writeRun(bytes, static_cast<std::uint16_t>(n), known);
+  };
+  std::span<const std::uint8_t> prompt;
   if (question.prompt != QuestionDescriptor::noPrompt) {
-    const std::span<const std::uint8_t> prompt = constantText(constants_, question.prompt);
-    // No fit rule: the prompt starts at the cursor and wraps like any output.
-    console_.writeRun(prompt.data(), static_cast<std::uint16_t>(prompt.size()), known);
+    prompt = constantText(constants_, question.prompt);
   }
-  if (!question.noQuestionMark) {
-    console_.writeChar('?', known);
-    console_.writeChar(' ', known);
+  if (question.noQuestionMark) {
+    write(prompt.data(), prompt.size());
+    return;
   }
+  // The prompt and "? " as one run: the cells, the cursor and its BIOS word
+  // end as the writes one after the other leave them, wrapping or not. Every
+  // prompt the program asks with fits in a row's width with its "? ".
+  std::array<std::uint8_t, 80> joined;
+  if (prompt.size() <= joined.size() - sizeof questionMark) {
+    const auto end = std::copy(prompt.begin(), prompt.end(), joined.begin());
+    std::copy(std::begin(questionMark), std::end(questionMark), end);
+    write(joined.data(), prompt.size() + sizeof questionMark);
+    return;
+  }
+  write(prompt.data(), prompt.size());
+  write(questionMark, sizeof questionMark);
 }
 
 void LineInput::beginInput(const QuestionDescriptor& question) {
@@ -56,7 +74,8 @@ void LineInput::readLine() {
   answer_.length = 0;
   const bool wasHidden = console_.showCursor();
   for (;;) {
-    const platform::Key key = readKey();
+    platform::Key key;
+    if (!takeTypedRun(key)) key = readKey();
     // Every key the editor knows has a character of Esc or below, so the usual
     // key, a byte of the answer, is told apart with one test.
     if (key.character > escKey) {
@@ -88,6 +107,27 @@ inline void LineInput::takeByte(std::uint8_t byte) {
   if (answer_.length >= AnswerLine::maximumLength) return;
   answer_.bytes[answer_.length++] = byte;
   console_.writeChar(byte, CursorKnown::shown);
+}
+
+// A run of n typed bytes echoed at once leaves the cells, the cursor and its
+// BIOS word as n echoes of one byte do, as long as each of those would have
+// been written inside the row: the run must end before the row's last cell.
+inline bool LineInput::takeTypedRun(platform::Key& key) {
+  const ConsoleState& state = console_.state();
+  const std::uint8_t column = state.cursorColumn;
+  // 0 for a pending wrap, for the row's last cell and for a full answer.
+  const int most =
+      column == 0 ? 0 : std::min(state.width - column, AnswerLine::maximumLength - answer_.length);
+  if (most <= 0) return false;
+  std::uint8_t* const run = answer_.bytes.data() + answer_.length;
+  platform::TypedKeys typed;
+  host_.takeTypedKeys(run, static_cast<std::uint16_t>(most), typed);
+  if (typed.bytes != 0) {
+    answer_.length = static_cast<std::uint16_t>(answer_.length + typed.bytes);
+    console_.writeRun(run, typed.bytes, CursorKnown::shown);
+  }
+  key = typed.key;
+  return typed.keyAfter;
 }
 
 void LineInput::eraseLastCharacter() {

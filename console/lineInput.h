@@ -49,6 +49,10 @@ class LineInput {
   [[gnu::always_inline]] void writeQuestion(const QuestionDescriptor& question, CursorKnown known);
   // A byte of the answer at its end, echoed; refused silently once the answer is full.
   void takeByte(std::uint8_t byte);
+  // The typed bytes the host has at hand, as many as end before the row's last
+  // cell and fit in the answer, taken at once and echoed as one run; true with
+  // the key after them in `key` when the host had that at hand too.
+  bool takeTypedRun(platform::Key& key);
   void eraseLastCharacter();
   void moveCursorBack();
 

@@ -125,6 +125,19 @@ bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
   return alone(byte, key) == Alone::key;
 }
 
+std::size_t KeyDecoder::decodeTypedRun(const std::uint8_t* bytes, std::size_t count,
+                                       std::uint8_t* into) {
+  if (!idle_) return 0;
+  std::size_t taken = 0;
+  // Each such byte is itself (alone's last case), and ends a CR's wait for its LF.
+  while (taken < count && bytes[taken] > esc && bytes[taken] < 0x7F) {
+    into[taken] = bytes[taken];
+    ++taken;
+  }
+  if (taken != 0) lineFeedEndsEnter_ = false;
+  return taken;
+}
+
 void KeyDecoder::ground(std::uint8_t byte) {
   Key key;
   switch (alone(byte, key)) {

@@ -1,5 +1,7 @@
 #include "platform/pipeHost.h"
 
+#include <algorithm>
+
 #include "platform/transcriptLines.h"
 
 namespace daycount::platform {
@@ -69,13 +71,28 @@ void PipeHost::flushIfFull() {
 
 // Most keys are a byte of the block already read that is a key by itself:
 // that case is a few tests and no call, the rest goes the long way.
-std::optional<Key> PipeHost::readKey() {
-  Key key;
+inline bool PipeHost::takeKeyAtOnce(Key& key) {
   if (inputPosition_ < inputFilled_ && decoder_.decodeAtOnce(input_[inputPosition_], key)) {
     ++inputPosition_;
-    return key;
+    return true;
   }
+  return false;
+}
+
+std::optional<Key> PipeHost::readKey() {
+  Key key;
+  if (takeKeyAtOnce(key)) return key;
   return decodeKey();
+}
+
+// Only from the block already read: a typed answer mostly arrives in one block
+// with its line end, which is then the key after the bytes.
+void PipeHost::takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& typed) {
+  const std::size_t count = std::min<std::size_t>(most, inputFilled_ - inputPosition_);
+  const std::size_t taken = decoder_.decodeTypedRun(input_.get() + inputPosition_, count, into);
+  inputPosition_ += taken;
+  typed.bytes = static_cast<std::uint16_t>(taken);
+  typed.keyAfter = takeKeyAtOnce(typed.key);
 }
 
 // Kept out of line, so that readKey's common case saves no registers for it.

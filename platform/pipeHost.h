@@ -36,6 +36,7 @@ class PipeHost : public Host {
 
   void writeStandardOutput(std::string_view text) override;
   std::optional<Key> readKey() override;
+  void takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& typed) override;
 
  protected:
   void windowScrolling() override;
@@ -54,6 +55,9 @@ class PipeHost : public Host {
   // The line of the row leaving the screen, any row into any block: the scroll's
   // long way, out of line.
   [[gnu::noinline]] void writeScrolledRow();
+  // The next key when it is a byte of the block already read that is a key by
+  // itself; false, with nothing taken, otherwise.
+  bool takeKeyAtOnce(Key& key);
   // The next key through the decoder, reading input as it needs.
   std::optional<Key> decodeKey();
 

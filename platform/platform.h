@@ -34,6 +34,13 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
+// What takeTypedKeys took: `bytes` typed bytes, then `key` when `keyAfter`.
+struct TypedKeys {
+  std::uint16_t bytes = 0;
+  bool keyAfter = false;
+  Key key;
+};
+
 struct DosVersion {
   std::uint8_t major = 0;  // DOS 1 answers 0 here
   std::uint8_t minor = 0;
@@ -153,6 +160,14 @@ class Platform {
   // Waits for the next key and takes it; nullopt when no key will ever come
   // (the end of input: the program then ends as at its normal end).
   virtual std::optional<Key> readKey() = 0;
+  // Keys already at hand, taken without waiting: those that are each one byte
+  // of an answer (a character above Esc and below DEL), at most `most` of them,
+  // into `into`, then the key after them when that is at hand too; `typed`
+  // says what was taken. The keys after those come through readKey. A host
+  // that reads its keys one at a time takes none.
+  virtual void takeTypedKeys(std::uint8_t* /*into*/, std::uint16_t /*most*/, TypedKeys& typed) {
+    typed = {};
+  }
 
   // ---- interrupt vectors -------------------------------------------------
   // Installing the system's handlers and putting the previous ones back; on a

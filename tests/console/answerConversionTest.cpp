@@ -37,6 +37,9 @@ struct NumberCase {
 const NumberCase numberCases[] = {
     {"", 0, 0.0f, 0},
     {"12", 2, 12.0f, 0},
+    {"0", 1, 0.0f, 0},
+    {"007", 3, 7.0f, 0},
+    {"12d", 3, 12.0f, 0},
     {"+12", 3, 12.0f, 0},
     {"-12", 3, -12.0f, 0},
     {"1.5", 3, 1.5f, 0},
@@ -133,6 +136,8 @@ TEST_P(AnswerConversionTest, NumbersThatMustStayInTheWorkingFormat) {
   };
   const Case cases[] = {
       // Truncated, not rounded, at 18 significant digits.
+      {"123456789012345678", unit.constant(123456789012345678)},
+      {"123456789012345678x", unit.constant(123456789012345678)},
       {"1234567890123456789", unit.constant(1234567890123456780)},
       {"1E4932", twoTo127},
       {"-1E4932", unit.negate(twoTo127)},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/support/consoleFixture.h"
@@ -49,11 +52,13 @@ constexpr std::uint16_t dayPrompt = 0;     // "Day: "
 constexpr std::uint16_t emptyPrompt = 7;   // ""
 constexpr std::uint16_t longPrompt = 9;    // 75 bytes
 constexpr std::uint16_t shortPrompt = 86;  // "Q: "
+constexpr std::uint16_t rowPrompt = 91;    // 78 bytes: with "? " a whole row
+constexpr std::uint16_t widePrompt = 171;  // 79 bytes
 
 std::vector<std::uint8_t> promptTable() {
   std::vector<std::uint8_t> table;
-  for (const std::string& text :
-       {std::string("Day: "), std::string(), longPromptText, std::string("Q: ")}) {
+  for (const std::string& text : {std::string("Day: "), std::string(), longPromptText,
+                                  std::string("Q: "), bytesOf('W', 78), bytesOf('V', 79)}) {
     table.push_back(static_cast<std::uint8_t>(text.size() & 0xFF));
     table.push_back(static_cast<std::uint8_t>(text.size() >> 8));
     table.insert(table.end(), text.begin(), text.end());
@@ -123,6 +128,16 @@ TEST(LineInput, QuestionsShowPromptMarkAndAnswer) {
       {"the prompt starts at the cursor and wraps, no fit rule", question(longPrompt), 70,
        typed("5") + Keys{enter}, bytesOf('x', 69) + bytesOf('P', 11), bytesOf('P', 64) + "? 5", 3,
        1},
+      {"\"? \" fills the row: the answer starts on the next", question(dayPrompt), 74,
+       typed("5") + Keys{enter}, bytesOf('x', 73) + "Day: ?", "5", 3, 1},
+      {"\"? \" across the row's end", question(dayPrompt), 75, typed("5") + Keys{enter},
+       bytesOf('x', 74) + "Day: ?", " 5", 3, 1},
+      {"a prompt that fills the row with \"? \"", question(rowPrompt), 1, typed("5") + Keys{enter},
+       bytesOf('W', 78) + "?", "5", 3, 1},
+      {"a prompt wider than that", question(widePrompt), 1, typed("5") + Keys{enter},
+       bytesOf('V', 79) + "?", " 5", 3, 1},
+      {"a wide prompt with no question mark", question(widePrompt, false, true), 1,
+       typed("5") + Keys{enter}, bytesOf('V', 79) + "5", "", 3, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -385,6 +400,136 @@ TEST(LineInput, TheEndOfInputEndsTheProgramWritingNothingMore) {
     EXPECT_EQ(f.host.cursorShape(), 0x0607);
     EXPECT_EQ(f.host.cursorRow(), 1);
     EXPECT_EQ(f.host.cursorColumn(), c.cursorColumn);
+  }
+}
+
+// A host that has the typed-ahead keys at hand and gives away each run of
+// plain bytes at once, as the pipe host does with the block it has read.
+class TypedAheadHost final : public testing::ScreenHost {
+ public:
+  using ScreenHost::ScreenHost;
+
+  void type(const Keys& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+  std::optional<Key> readKey() override {
+    if (keys_.empty()) return std::nullopt;
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void takeTypedKeys(std::uint8_t* into, std::uint16_t most, platform::TypedKeys& typed) override {
+    typed = {};
+    while (typed.bytes < most && !keys_.empty() && keys_.front().scan == 0 &&
+           keys_.front().character > 27 && keys_.front().character < 127) {
+      into[typed.bytes++] = keys_.front().character;
+      keys_.pop_front();
+    }
+    longestRun = std::max(longestRun, typed.bytes);
+    // Every other run leaves the key after it to readKey.
+    if (!keys_.empty() && (++runs % 2 == 0)) {
+      typed.keyAfter = true;
+      typed.key = keys_.front();
+      keys_.pop_front();
+    }
+  }
+
+  int runs = 0;
+  std::uint16_t longestRun = 0;
+
+ private:
+  std::deque<Key> keys_;
+};
+
+// What a question leaves behind: the page, the BIOS data area, the cursor,
+// the console's state and the answer.
+struct AfterQuestion {
+  std::vector<std::uint8_t> page, bios;
+  int row = 0, column = 0;
+  bool visible = false;
+  std::uint8_t stateRow = 0, stateColumn = 0;
+  std::uint16_t cellAddress = 0, shape = 0;
+  std::string answer;
+  friend bool operator==(const AfterQuestion&, const AfterQuestion&) = default;
+};
+
+template <class Host>
+AfterQuestion askWith(Host& host, int before, std::uint16_t prompt, const Keys& keys) {
+  WorkArea work;
+  Termination termination{host, work};
+  ConsoleOutput console{host};
+  console.detectDisplay(false);
+  console.initConsole();
+  termination.attachScreen(console);
+  console.clearScreen();
+  const std::string written = bytesOf('x', before);
+  console.writeRun(reinterpret_cast<const std::uint8_t*>(written.data()),
+                   static_cast<std::uint16_t>(written.size()));
+  std::vector<std::uint8_t> table = promptTable();
+  LineInput input{console, host, StringConstantTable(table), termination};
+  if constexpr (std::is_same_v<Host, TypedAheadHost>) {
+    host.type(keys);
+  } else {
+    for (const Key& key : keys) host.pushKey(key);
+  }
+  input.beginInput(question(prompt, true));
+  AfterQuestion after;
+  const auto page = host.displayPage();
+  after.page.assign(page.begin(), page.end());
+  for (std::uint16_t offset = 0; offset < 0x100; ++offset)
+    after.bios.push_back(host.readBiosByte(offset));
+  after.row = host.cursorRow();
+  after.column = host.cursorColumn();
+  after.visible = host.cursorVisible();
+  after.stateRow = console.state().cursorRow;
+  after.stateColumn = console.state().cursorColumn;
+  after.cellAddress = console.state().cellAddress;
+  after.shape = console.state().cursorShape;
+  const AnswerLine& answer = input.answer();
+  after.answer.assign(answer.bytes.begin(), answer.bytes.begin() + answer.length);
+  return after;
+}
+
+// Typed-ahead bytes taken in runs leave every cell, the cursor and the BIOS
+// bytes as the same keys taken one at a time: runs that stop before the row's
+// last cell, at a pending wrap, at the answer's 255th byte and at every key
+// that is not a plain byte.
+TEST(LineInput, TypedAheadRunsLeaveWhatKeysOneAtATimeLeave) {
+  struct Case {
+    const char* label;
+    std::uint8_t mode;
+    int before;  // bytes written ahead of the question, from (1, 1)
+    std::uint16_t prompt;
+    Keys keys;  // before Enter
+    std::uint16_t longestRun;
+  };
+  const Case cases[] = {
+      {"a short answer is one run", 3, 0, dayPrompt, typed("1850"), 4},
+      {"the run stops before the row's last cell", 3, 0, longPrompt, typed("abcdefgh"), 5},
+      {"a run up to the cell before the last", 3, 0, longPrompt, typed("abc"), 2},
+      {"on the 40-column row", 1, 19, dayPrompt, typed(bytesOf('k', 30)), 16},
+      {"a pending wrap on the window's last row", 3, 23 * 80, dayPrompt, typed(bytesOf('z', 100)),
+       72},
+      {"the answer stops at 255 bytes", 3, 0, dayPrompt, times(300, typed("q")), 79},
+      {"editing keys end a run", 3, 0, dayPrompt,
+       typed("ab") + Keys{backspace} + typed("cd") + Keys{leftArrow, leftArrow} + typed("ef") +
+           Keys{esc} + typed("gh"),
+       2},
+      {"bytes on both sides of Esc and DEL", 3, 0, dayPrompt,
+       Keys{{28, 0}, {126, 0}, {27, 0}, {31, 0}, {127, 0}, {0x80, 0}, {' ', 0}, {9, 0}, {'!', 0}},
+       2},
+      {"keys with a scan code go one at a time", 3, 0, dayPrompt,
+       Keys{{'a', 0x1E}, {'b', 0}, rightArrow, f1, ctrlEnter, {'c', 0}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Keys keys = c.keys + Keys{enter};
+    testing::ScreenHost oneAtATime(testing::inMode(c.mode), {});
+    TypedAheadHost typedAhead(testing::inMode(c.mode), {});
+    const AfterQuestion expected = askWith(oneAtATime, c.before, c.prompt, keys);
+    const AfterQuestion after = askWith(typedAhead, c.before, c.prompt, keys);
+    EXPECT_TRUE(after == expected);
+    EXPECT_EQ(after.answer, expected.answer);
+    EXPECT_EQ(after.column, expected.column);
+    EXPECT_EQ(typedAhead.longestRun, c.longestRun);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include <string>
@@ -254,15 +255,38 @@ TEST(KeyDecoder, NothingAfterTheEndOfInput) {
   EXPECT_TRUE(decoder.finished());
 }
 
-// The pipe host takes a byte that is a key by itself straight through
-// decodeAtOnce, and everything else through feed and takeKey; mixed so, any
-// input gives the keys that feeding every byte gives.
+// The pipe host takes a run of typed bytes through decodeTypedRun, a byte that
+// is a key by itself straight through decodeAtOnce, and everything else
+// through feed and takeKey; mixed so, any input gives the keys that feeding
+// every byte gives.
 TEST(KeyDecoder, KeysDecodedAtOnceAreTheKeysFeedGives) {
   std::mt19937 random(27);
-  const std::string_view pieces[] = {
-      "a",    "Z",   " ",    "~",      "\r",     "\n",      "\r\n",     "\n\r",         "\x7f",
-      "\b",   "\t",  "\x1b", "\x1b[D", "\x1bOP", "\x1b[3~", "\xc3\xa9", "\xe2\x98\xba", "\xc3",
-      "\x80", "\xff"};
+  const std::string_view pieces[] = {"a",
+                                     "Z",
+                                     "12",
+                                     "  ",
+                                     "~",
+                                     "\x1c",
+                                     "\r",
+                                     "\n",
+                                     "\r\n",
+                                     "\n\r",
+                                     "\x7f",
+                                     "\b",
+                                     "\t",
+                                     "\x1b",
+                                     "\x1b[D",
+                                     "\x1bOP",
+                                     "\x1b[3~",
+                                     "\xc3\xa9",
+                                     "\xe2\x98\xba",
+                                     "\xc3",
+                                     "\x80",
+                                     "\xff",
+                                     "\x1b"
+                                     "12",
+                                     "\r"
+                                     "ab"};
   for (const KeyInput input : {KeyInput::terminal, KeyInput::pipe}) {
     for (int run = 0; run < 300; ++run) {
       std::string bytes;
@@ -285,6 +309,34 @@ TEST(KeyDecoder, KeysDecodedAtOnceAreTheKeysFeedGives) {
         while (const auto waiting = mixed.takeKey()) keys.push_back(*waiting);
       }
       ASSERT_EQ(keysText(keys), keysText(expected)) << testing::PrintToString(bytes);
+
+      // Runs of at most `most` bytes, then one key as before, in turn.
+      KeyDecoder runs(input);
+      keys.clear();
+      const auto* const data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+      std::size_t at = 0;
+      while (at < bytes.size()) {
+        std::uint8_t typed[4] = {};
+        const std::size_t most = random() % 5;
+        const std::size_t taken =
+            runs.decodeTypedRun(data + at, std::min(most, bytes.size() - at), typed);
+        ASSERT_LE(taken, most);
+        for (std::size_t i = 0; i < taken; ++i) {
+          ASSERT_TRUE(typed[i] > 27 && typed[i] < 127) << int{typed[i]};
+          keys.push_back(ch(typed[i]));
+        }
+        at += taken;
+        if (at == bytes.size()) break;
+        const auto byte = data[at++];
+        Key key;
+        if (runs.decodeAtOnce(byte, key)) {
+          keys.push_back(key);
+          continue;
+        }
+        runs.feed(byte);
+        while (const auto waiting = runs.takeKey()) keys.push_back(*waiting);
+      }
+      ASSERT_EQ(keysText(keys), keysText(expected)) << "runs " << testing::PrintToString(bytes);
     }
   }
 }
