@@ -79,6 +79,12 @@ class HandleTable {
     region_.setProvenWord(storeFormat::tableFreeHead, at);
     return held;
   }
+  // The same for the entry at `place`, which the caller checked and read
+  // for `handle` (and found in use) with nothing written since.
+  void giveBackRead(std::uint16_t place, StringHandle handle) {
+    write(region_.provenBytes(place), {0, handle, headerWord(storeFormat::tableFreeHead)});
+    region_.setProvenWord(storeFormat::tableFreeHead, place);
+  }
   bool isWhollyFree() const;
 
  private:

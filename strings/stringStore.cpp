@@ -282,12 +282,34 @@ void StringStore::reclaimStringStore() {
   return isFirstArena(paragraph) ? firstArena() : StringArena(memory_, paragraph, sizes_);
 }
 
-// The first table and the first arena, where nearly every string lives, are
-// the views made once; the walks run only when the handle or the arena lies
-// beyond them. Each operation is one function, so that the views' bounds stay
-// in registers.
+// Nearly every string released lives in the first table and the first arena:
+// that case is straight-line code holding few values, and anything else goes
+// out of line before the first write, to the general release that starts over
+// from the handle. Only reads and checks that passed come before that point, so
+// the general release reads and checks the same again and ends the same way.
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
+  const StoreRegion table = firstTableRegion();
+  if (table.provenWord(tableLastHandle) < handle) return releaseBeyondFirst(handle);
+  const std::uint16_t place = entryPlace(table, handle);
+  const HandleEntry held = loadEntry(table.provenBytes(place));
+  if (held.length == 0) memory_.damaged();
+  if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
+  if (!isFirstArena(held.arena)) return releaseBeyondFirst(handle);
+  StringArena arena = firstArena();
+  const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
+  const std::uint32_t size = arena.checkOwnedBlock(block, handle, held.length);
+  HandleTable(table, sizes_).giveBackRead(place, handle);
+  if (arena.followedByFreeInWhole(block, size)) return freeFollowedByFreeInFirst(block, size);
+  arena.freeFollowedByUsed(block, size);
+}
+
+void StringStore::freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size) {
+  firstArena().freeFollowedByFree(block, size);
+}
+
+// The walks run only when the handle or the arena lies beyond the first.
+void StringStore::releaseBeyondFirst(StringHandle handle) {
   HandleTable table = firstTable();
   if (!coveringTable(handle, table)) memory_.damaged();
   const HandleEntry held = table.entry(handle);
