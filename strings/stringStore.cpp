@@ -291,17 +291,27 @@ void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
   const StoreRegion table = firstTableRegion();
   if (table.provenWord(tableLastHandle) < handle) return releaseBeyondFirst(handle);
-  const std::uint16_t place = entryPlace(table, handle);
-  const HandleEntry held = loadEntry(table.provenBytes(place));
+  std::uint8_t* const entry = firstTableEntry(table, handle);
+  const HandleEntry held = loadEntry(entry);
   if (held.length == 0) memory_.damaged();
   if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
   if (!isFirstArena(held.arena)) return releaseBeyondFirst(handle);
   StringArena arena = firstArena();
   const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
   const std::uint32_t size = arena.checkOwnedBlock(block, handle, held.length);
-  HandleTable(table, sizes_).giveBackRead(place, handle);
+  HandleTable(table, sizes_).giveBackRead(entry, handle);
   if (arena.followedByFreeInWhole(block, size)) return freeFollowedByFreeInFirst(block, size);
   arena.freeFollowedByUsed(block, size);
+}
+
+// The first table's bound is its size, 16 + 6 x entriesPerTable, so an
+// entry's three words lie inside it exactly when its index is below
+// entriesPerTable: the same refusal as entryPlace's, without the place.
+std::uint8_t* StringStore::firstTableEntry(const StoreRegion& table, StringHandle handle) {
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(handle) - table.provenWord(tableFirstHandle);
+  if (index >= sizes_.entriesPerTable) memory_.damaged();
+  return table.provenBytes(tableHeaderBytes + index * entryBytes);
 }
 
 void StringStore::freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size) {

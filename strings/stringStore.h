@@ -334,6 +334,8 @@ class StringStore {
   // A release whose handle lies beyond the first table or whose string lies
   // beyond the first arena.
   [[gnu::noinline]] void releaseBeyondFirst(StringHandle handle);
+  // The entry of `handle` in the first table, `table`, checked.
+  std::uint8_t* firstTableEntry(const StoreRegion& table, StringHandle handle);
   // The rare free in the first arena that merges with the block after it,
   // out of line so that the common release holds fewer values.
   [[gnu::noinline]] void freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size);
