@@ -296,10 +296,12 @@ void StringStore::releaseString(StringHandle handle) {
   if (held.length == 0) memory_.damaged();
   if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
   if (!isFirstArena(held.arena)) return releaseBeyondFirst(handle);
-  StringArena arena = firstArena();
   const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
-  const std::uint32_t size = arena.checkOwnedBlock(block, handle, held.length);
+  const std::uint32_t size = firstArena().checkOwnedBlock(block, handle, held.length);
   HandleTable(table, sizes_).giveBackRead(entry, handle);
+  // A view made again after the entry's writes: its base and bound are read
+  // again then, instead of being held through the checks above.
+  StringArena arena = firstArena();
   if (arena.followedByFreeInWhole(block, size)) return freeFollowedByFreeInFirst(block, size);
   arena.freeFollowedByUsed(block, size);
 }
