@@ -79,6 +79,14 @@ class HandleTable {
     region_.setProvenWord(storeFormat::tableFreeHead, at);
     return held;
   }
+  // The same for the entry at `entry`, which the caller checked and read for
+  // `handle` (and found in use) with nothing written since. Its place for
+  // the free head is its distance from the table's start.
+  void giveBackRead(std::uint8_t* entry, StringHandle handle) {
+    write(entry, {0, handle, headerWord(storeFormat::tableFreeHead)});
+    region_.setProvenWord(storeFormat::tableFreeHead,
+                          static_cast<std::uint16_t>(entry - region_.provenBytes(0)));
+  }
   bool isWhollyFree() const;
 
  private:

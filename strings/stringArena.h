@@ -33,6 +33,15 @@ class StringArena {
   // The same for a block whose tags were just checked (checkOwnedBlock gave
   // its size): a release reads them once, not twice.
   void freeCheckedBlock(std::uint32_t offset, std::uint32_t size);
+  // freeCheckedBlock in two parts, for a release that takes the common one
+  // in line: whether a free block follows (its tag read with a check), then
+  // the free for either answer. In an arena that lies whole inside the memory
+  // block (the first) the arena's size is its bound, so one value serves.
+  bool followedByFreeInWhole(std::uint32_t offset, std::uint32_t size) const {
+    return followedByFree(offset, size, region_.usable());
+  }
+  void freeFollowedByUsed(std::uint32_t offset, std::uint32_t size);
+  void freeFollowedByFree(std::uint32_t offset, std::uint32_t size);
   // Checks that `offset` is an in-use block owned by `handle` that can hold
   // `length` bytes and returns its size; raises 242 otherwise.
   std::uint32_t checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
@@ -64,11 +73,29 @@ class StringArena {
   std::uint16_t freeSize(std::uint32_t offset) const;
   // The same for an in-use block (tags without bit 15).
   std::uint32_t usedSize(std::uint32_t offset) const;
+  // Its two parts: the head tag, its place and value checked; then the
+  // block's end inside the region and its trailer the same tag.
+  std::uint16_t usedTag(std::uint32_t offset) const;
+  void checkUsedTrailer(std::uint32_t offset, std::uint16_t tag) const;
   // Takes the free block at `offset`, its tags checked, out of the list.
   void unlink(std::uint16_t offset);
   // `replacement` takes the list place of the free block at `offset`.
   void replaceInList(std::uint16_t offset, std::uint16_t replacement);
-  void pushFront(std::uint16_t offset);
+  // The block at `at` (at `offset`) to the front of the free list.
+  void pushFront(std::uint8_t* at, std::uint16_t offset);
+  // The bytes of the block at `offset`, a place a check has proven.
+  std::uint8_t* blockBytes(std::uint32_t offset) const { return region_.provenBytes(offset); }
+  // Both tags of a free block of `size` bytes at `at`, its place proven.
+  static void setFreeTags(std::uint8_t* at, std::uint16_t size) {
+    storeWord(at, size);
+    storeWord(at + size - 2, size);
+  }
+  // The arena ending at `arenaEnd` (its size, or the bound when that is the
+  // same).
+  bool followedByFree(std::uint32_t offset, std::uint32_t size, std::uint64_t arenaEnd) const;
+  // The free block that ends just before the block at `at` (at `offset`),
+  // whose trailer `before` is, checked.
+  std::uint8_t* freeBlockBefore(std::uint8_t* at, std::uint32_t offset, std::uint16_t before) const;
 
   StoreRegion region_;
   const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
@@ -142,15 +169,32 @@ inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
 // An in-use tag lies from 8000h + smallestBlock up: one comparison, the tag
 // taken as unsigned from that start, tells both that bit 15 is set and that
 // the size is large enough.
-inline std::uint32_t StringArena::usedSize(std::uint32_t offset) const {
+//
+// Release works from the block's own bytes, its place widened once: every
+// field it touches lies at a fixed distance from them (or from its end), so
+// one address serves them all instead of a 32-bit sum for each.
+inline std::uint16_t StringArena::usedTag(std::uint32_t offset) const {
   constexpr std::uint16_t smallestInUse = storeFormat::inUseBit | storeFormat::smallestBlock;
-  const std::uint16_t tag = blockTag(offset);
-  const std::uint32_t size = tag & ~std::uint32_t{storeFormat::inUseBit};
-  if (static_cast<std::uint16_t>(tag - smallestInUse) > 0xFFFF - smallestInUse ||
-      offset + size > region_.usable() || region_.provenWord(offset + size - 2u) != tag) {
+  if (offset < storeFormat::arenaHeaderBytes || std::uint64_t{offset} + 2 > region_.usable()) {
     region_.damaged();
   }
-  return size;
+  const std::uint16_t tag = loadWord(blockBytes(offset));
+  if (static_cast<std::uint16_t>(tag - smallestInUse) > 0xFFFF - smallestInUse) region_.damaged();
+  return tag;
+}
+
+inline void StringArena::checkUsedTrailer(std::uint32_t offset, std::uint16_t tag) const {
+  const std::uint32_t size = tag & ~std::uint32_t{storeFormat::inUseBit};
+  if (std::uint64_t{offset} + size > region_.usable() ||
+      loadWord(blockBytes(offset) + size - 2) != tag) {
+    region_.damaged();
+  }
+}
+
+inline std::uint32_t StringArena::usedSize(std::uint32_t offset) const {
+  const std::uint16_t tag = usedTag(offset);
+  checkUsedTrailer(offset, tag);
+  return tag & ~std::uint32_t{storeFormat::inUseBit};
 }
 
 inline void StringArena::replaceInList(std::uint16_t offset, std::uint16_t replacement) {
@@ -165,50 +209,85 @@ inline void StringArena::replaceInList(std::uint16_t offset, std::uint16_t repla
 
 // The block's tags were checked, and it lies after the header, so the
 // header's first-free word is proven too.
-inline void StringArena::pushFront(std::uint16_t offset) {
-  const std::uint16_t first = region_.provenWord(storeFormat::arenaFirstFree);
-  region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockNextFree, first);
-  region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockPrevFree, 0);
+inline void StringArena::pushFront(std::uint8_t* at, std::uint16_t offset) {
+  std::uint8_t* const header = blockBytes(0);
+  const std::uint16_t first = loadWord(header + storeFormat::arenaFirstFree);
+  storeWord(at + storeFormat::blockNextFree, first);
+  storeWord(at + storeFormat::blockPrevFree, 0);
   setWord(std::uint32_t{first} + storeFormat::blockPrevFree, offset);
-  region_.setProvenWord(storeFormat::arenaFirstFree, offset);
+  storeWord(header + storeFormat::arenaFirstFree, offset);
+}
+
+// Always inline, also into an allocation's refusal path, so that the general
+// release keeps its own copy with the arena's bound in registers.
+[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint32_t offset,
+                                                                 std::uint32_t size) {
+  if (followedByFree(offset, size, sizes_->arenaBytes)) {
+    freeFollowedByFree(offset, size);
+  } else {
+    freeFollowedByUsed(offset, size);
+  }
+}
+
+inline bool StringArena::followedByFree(std::uint32_t offset, std::uint32_t size,
+                                        std::uint64_t arenaEnd) const {
+  const std::uint64_t end = std::uint64_t{offset} + size;
+  return end < arenaEnd && (word(static_cast<std::uint32_t>(end)) & storeFormat::inUseBit) == 0;
+}
+
+// The block before is free when its head tag says the same size as the
+// trailer just read: that trailer is then its own, at its end, so freeSize's
+// other checks hold by themselves.
+inline std::uint8_t* StringArena::freeBlockBefore(std::uint8_t* at, std::uint32_t offset,
+                                                  std::uint16_t before) const {
+  if (std::uint64_t{before} + storeFormat::arenaHeaderBytes > offset) region_.damaged();
+  std::uint8_t* const previous = at - before;
+  if (before < storeFormat::smallestBlock || loadWord(previous) != before) region_.damaged();
+  return previous;
 }
 
 // The block's tags were checked, so its place and the word before it (the
 // sentinel trailer for the first block) are proven; so is each neighbour's
-// after freeSize, and every merged block lies between them. Always inline,
-// also into an allocation's refusal path, so that a release keeps its own
-// copy with the arena's bound in registers.
-[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint32_t offset,
-                                                                 std::uint32_t size) {
-  const std::uint16_t before = region_.provenWord(offset - 2u);
-  const std::uint32_t end = offset + size;
-  const bool afterFree = end < sizes_->arenaBytes && (word(end) & storeFormat::inUseBit) == 0;
+// after its check, and every merged block lies between them. A free that
+// merges with the block after is rare, and the release takes it out of line.
+[[gnu::always_inline]] inline void StringArena::freeFollowedByUsed(std::uint32_t offset,
+                                                                   std::uint32_t size) {
+  std::uint8_t* const at = blockBytes(offset);
+  const std::uint16_t before = loadWord(at - 2);
   if ((before & storeFormat::inUseBit) == 0) {
-    if (before > offset - storeFormat::arenaHeaderBytes) region_.damaged();
-    const auto previous = static_cast<std::uint16_t>(offset - before);
-    if (freeSize(previous) != before) region_.damaged();
-    auto merged = static_cast<std::uint16_t>(before + size);
-    if (afterFree) {
-      merged = static_cast<std::uint16_t>(merged + freeSize(end));
-      unlink(static_cast<std::uint16_t>(end));
-    }
-    setProvenTags(previous, merged, 0);
-  } else if (afterFree) {
-    const std::uint16_t after = freeSize(end);
-    replaceInList(static_cast<std::uint16_t>(end), offset);
-    setProvenTags(offset, static_cast<std::uint16_t>(size + after), 0);
+    setFreeTags(freeBlockBefore(at, offset, before), static_cast<std::uint16_t>(before + size));
   } else {
-    setProvenTags(offset, size, 0);
-    pushFront(offset);
+    setFreeTags(at, static_cast<std::uint16_t>(size));
+    pushFront(at, static_cast<std::uint16_t>(offset));
   }
 }
 
+[[gnu::always_inline]] inline void StringArena::freeFollowedByFree(std::uint32_t offset,
+                                                                   std::uint32_t size) {
+  std::uint8_t* const at = blockBytes(offset);
+  const std::uint16_t before = loadWord(at - 2);
+  const std::uint32_t end = offset + size;
+  if ((before & storeFormat::inUseBit) == 0) {
+    std::uint8_t* const previous = freeBlockBefore(at, offset, before);
+    const auto merged = static_cast<std::uint16_t>(before + size + freeSize(end));
+    unlink(static_cast<std::uint16_t>(end));
+    setFreeTags(previous, merged);
+  } else {
+    const std::uint16_t after = freeSize(end);
+    replaceInList(static_cast<std::uint16_t>(end), static_cast<std::uint16_t>(offset));
+    setFreeTags(at, static_cast<std::uint16_t>(size + after));
+  }
+}
+
+// The length is tested as soon as the size is known, so that it need not be
+// held through the other tests.
 inline std::uint32_t StringArena::checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
                                                   std::uint16_t length) const {
-  const std::uint32_t size = usedSize(offset);
-  if (region_.provenWord(offset + storeFormat::blockOwner) != handle ||
-      std::uint32_t{length} + storeFormat::blockOverhead > size)
-    region_.damaged();
+  const std::uint16_t tag = usedTag(offset);
+  const std::uint32_t size = tag & ~std::uint32_t{storeFormat::inUseBit};
+  if (std::uint32_t{length} + storeFormat::blockOverhead > size) region_.damaged();
+  checkUsedTrailer(offset, tag);
+  if (loadWord(blockBytes(offset) + storeFormat::blockOwner) != handle) region_.damaged();
   return size;
 }
 

@@ -284,12 +284,46 @@ void StringStore::reclaimStringStore() {
   return isFirstArena(paragraph) ? firstArena() : StringArena(memory_, paragraph, sizes_);
 }
 
-// The first table and the first arena, where nearly every string lives, are
-// the views made once; the walks run only when the handle or the arena lies
-// beyond them. Each operation is one function, so that the views' bounds stay
-// in registers.
+// Nearly every string released lives in the first table and the first arena:
+// that case is straight-line code holding few values, and anything else goes
+// out of line before the first write, to the general release that starts over
+// from the handle. Only reads and checks that passed come before that point, so
+// the general release reads and checks the same again and ends the same way.
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
+  const StoreRegion table = firstTableRegion();
+  if (table.provenWord(tableLastHandle) < handle) return releaseBeyondFirst(handle);
+  std::uint8_t* const entry = firstTableEntry(table, handle);
+  const HandleEntry held = loadEntry(entry);
+  if (held.length == 0) memory_.damaged();
+  if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
+  if (!isFirstArena(held.arena)) return releaseBeyondFirst(handle);
+  const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
+  const std::uint32_t size = firstArena().checkOwnedBlock(block, handle, held.length);
+  HandleTable(table, sizes_).giveBackRead(entry, handle);
+  // A view made again after the entry's writes: its base and bound are read
+  // again then, instead of being held through the checks above.
+  StringArena arena = firstArena();
+  if (arena.followedByFreeInWhole(block, size)) return freeFollowedByFreeInFirst(block, size);
+  arena.freeFollowedByUsed(block, size);
+}
+
+// The first table's bound is its size, 16 + 6 x entriesPerTable, so an
+// entry's three words lie inside it exactly when its index is below
+// entriesPerTable: the same refusal as entryPlace's, without the place.
+std::uint8_t* StringStore::firstTableEntry(const StoreRegion& table, StringHandle handle) {
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(handle) - table.provenWord(tableFirstHandle);
+  if (index >= sizes_.entriesPerTable) memory_.damaged();
+  return table.provenBytes(tableHeaderBytes + index * entryBytes);
+}
+
+void StringStore::freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size) {
+  firstArena().freeFollowedByFree(block, size);
+}
+
+// The walks run only when the handle or the arena lies beyond the first.
+void StringStore::releaseBeyondFirst(StringHandle handle) {
   HandleTable table = firstTable();
   if (!coveringTable(handle, table)) memory_.damaged();
   const HandleEntry held = table.entry(handle);

@@ -336,6 +336,14 @@ class StringStore {
   // handles reach `handle`, its header proven: the first table, else the one
   // the walk finds; false when the chain ends below it.
   bool coveringTable(StringHandle handle, HandleTable& table);
+  // A release whose handle lies beyond the first table or whose string lies
+  // beyond the first arena.
+  [[gnu::noinline]] void releaseBeyondFirst(StringHandle handle);
+  // The entry of `handle` in the first table, `table`, checked.
+  std::uint8_t* firstTableEntry(const StoreRegion& table, StringHandle handle);
+  // The rare free in the first arena that merges with the block after it,
+  // out of line so that the common release holds fewer values.
+  [[gnu::noinline]] void freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size);
   // A resolve whose handle lies beyond the first table or whose string lies
   // beyond the first arena.
   [[gnu::noinline]] StringBytes resolveBeyondFirst(StringHandle handle);
