@@ -52,13 +52,12 @@ class HandleTable {
     // boundary after the header. The place its handle names is compared in
     // full width, so it is proven inside the table as the head's is.
     if (std::uint32_t{at} + storeFormat::entryBytes > region_.usable()) region_.damaged();
-    const std::uint16_t handle = region_.provenWord(std::uint32_t{at} + storeFormat::entryOffset);
-    if (region_.provenWord(std::uint32_t{at} + storeFormat::entryLength) != 0 ||
-        placeOf(handle) != at) {
+    const std::uint8_t* const free = region_.provenBytes(at);
+    const std::uint16_t handle = loadWord(free + storeFormat::entryOffset);
+    if (loadWord(free + storeFormat::entryLength) != 0 || placeOf(handle) != at) {
       region_.damaged();
     }
-    region_.setProvenWord(storeFormat::tableFreeHead,
-                          region_.provenWord(std::uint32_t{at} + storeFormat::entryArena));
+    region_.setProvenWord(storeFormat::tableFreeHead, loadWord(free + storeFormat::entryArena));
     return {handle, at};
   }
   // Fills the entry that takeFreeEntry just took, whose place it checked.
