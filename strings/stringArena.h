@@ -46,11 +46,11 @@ class StringArena {
                                 std::uint16_t length) const;
   // The owner word and the string's bytes of the block that takeFirstFit
   // just handed out, whose place its check proved.
-  void setTakenOwner(std::uint16_t offset, std::uint16_t handle) {
-    region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockOwner, handle);
+  void setTakenOwner(std::uint32_t offset, std::uint16_t handle) {
+    region_.setProvenWord(offset + storeFormat::blockOwner, handle);
   }
-  std::uint8_t* takenBytes(std::uint16_t offset) const {
-    return region_.provenBytes(std::uint32_t{offset} + storeFormat::blockStringStart);
+  std::uint8_t* takenBytes(std::uint32_t offset) const {
+    return region_.provenBytes(offset + storeFormat::blockStringStart);
   }
   // The `length` bytes at `offset`, all inside the arena.
   std::uint8_t* stringBytes(std::uint16_t offset, std::uint16_t length) const {
@@ -109,13 +109,13 @@ inline std::uint16_t StringArena::blockTag(std::uint32_t offset) const {
 }
 
 inline std::uint16_t StringArena::freeSize(std::uint32_t offset) const {
-  const std::uint16_t tag = blockTag(offset);
+  const std::uint32_t tag = blockTag(offset);
   if ((tag & storeFormat::inUseBit) != 0 || tag < storeFormat::smallestBlock ||
       offset + tag > region_.usable() ||
       loadWord(region_.provenBytes(offset) + tag - 2) != tag) {
     region_.damaged();
   }
-  return tag;
+  return static_cast<std::uint16_t>(tag);
 }
 
 // With the header as node 0 the list has no ends to treat apart: a link of 0

@@ -159,7 +159,7 @@ StringHandle StringStore::allocate(std::uint32_t length, const std::uint8_t* cop
   const std::uint32_t offset = arena.takeNearFit(blockSize);
   if (offset == 0) return allocateFromStart(blockSize, length, copy);
   // Read again after the block's writes rather than held across them.
-  const PlacedBlock block{cells_.firstArena, static_cast<std::uint16_t>(offset)};
+  const PlacedBlock block{cells_.firstArena, offset};
   HandleTable table = firstTable();
   if (!table.provenHasFreeEntry()) return handOutBlock(block, length, copy);
   return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);

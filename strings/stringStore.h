@@ -266,7 +266,7 @@ class StringStore {
  private:
   struct PlacedBlock {
     std::uint16_t arena;
-    std::uint16_t offset;
+    std::uint32_t offset;  // held as worked out, in 32 bits
   };
   struct PlacedHandle {
     TakenEntry taken;
