@@ -63,7 +63,7 @@ class StringArena {
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
   void setTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
   // The same for a block whose place a check of its tags has proven.
-  void setProvenTags(std::uint32_t offset, std::uint32_t size, std::uint16_t inUse);
+  void setProvenTags(std::uint16_t offset, std::uint16_t size, std::uint16_t inUse);
   // The head tag of the block at `offset`, its place checked.
   std::uint16_t blockTag(std::uint32_t offset) const;
   // The size of the free block at `offset` after checking both of its tags;
@@ -92,7 +92,7 @@ static_assert(StoreSizes::fromArena(smallestArenaBytes).greatestFreeBlocks >=
 // arena's bound stays in registers. A field's place is summed in 32 bits
 // unsigned, the accessors' own type: summed as int it costs a sign extension
 // at every access.
-inline void StringArena::setProvenTags(std::uint32_t offset, std::uint32_t size,
+inline void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size,
                                        std::uint16_t inUse) {
   const auto tag = static_cast<std::uint16_t>(size | inUse);
   std::uint8_t* const block = region_.provenBytes(offset);
