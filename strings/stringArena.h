@@ -111,8 +111,7 @@ inline std::uint16_t StringArena::blockTag(std::uint32_t offset) const {
 inline std::uint16_t StringArena::freeSize(std::uint32_t offset) const {
   const std::uint32_t tag = blockTag(offset);
   if ((tag & storeFormat::inUseBit) != 0 || tag < storeFormat::smallestBlock ||
-      offset + tag > region_.usable() ||
-      loadWord(region_.provenBytes(offset) + tag - 2) != tag) {
+      offset + tag > region_.usable() || loadWord(region_.provenBytes(offset) + tag - 2) != tag) {
     region_.damaged();
   }
   return static_cast<std::uint16_t>(tag);

@@ -140,8 +140,9 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
 [[gnu::always_inline]] inline StringHandle StringStore::fillTaken(
     HandleTable& table, const TakenEntry& taken, StringArena& arena, const PlacedBlock& block,
     std::uint32_t length, const std::uint8_t* copy) {
-  table.fillTaken(taken, {static_cast<std::uint16_t>(length),
-                          static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
+  table.fillTaken(taken,
+                  {static_cast<std::uint16_t>(length),
+                   static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
   arena.setTakenOwner(block.offset, taken.handle);
   if (copy != nullptr) copyBytes(arena.takenBytes(block.offset), copy, length);
   return taken.handle;
