@@ -45,21 +45,20 @@ class HandleTable {
   // The free head entry leaves the list; returns its handle and the entry's
   // place, for fillTaken.
   TakenEntry takeFreeEntry() {
-    const std::uint16_t at = headerWord(storeFormat::tableFreeHead);
+    const std::uint32_t at = headerWord(storeFormat::tableFreeHead);
     // The head must be a free entry that names its own place. Its place is
     // checked against the bound first, so that its three words need no check
     // of their own; an entry that names its own place lies on an entry's
     // boundary after the header. The place its handle names is compared in
     // full width, so it is proven inside the table as the head's is.
-    if (std::uint32_t{at} + storeFormat::entryBytes > region_.usable()) region_.damaged();
-    const std::uint16_t handle = region_.provenWord(std::uint32_t{at} + storeFormat::entryOffset);
-    if (region_.provenWord(std::uint32_t{at} + storeFormat::entryLength) != 0 ||
-        placeOf(handle) != at) {
+    if (at + storeFormat::entryBytes > region_.usable()) region_.damaged();
+    const std::uint8_t* const free = region_.provenBytes(at);
+    const std::uint16_t handle = loadWord(free + storeFormat::entryOffset);
+    if (loadWord(free + storeFormat::entryLength) != 0 || placeOf(handle) != at) {
       region_.damaged();
     }
-    region_.setProvenWord(storeFormat::tableFreeHead,
-                          region_.provenWord(std::uint32_t{at} + storeFormat::entryArena));
-    return {handle, at};
+    region_.setProvenWord(storeFormat::tableFreeHead, loadWord(free + storeFormat::entryArena));
+    return {handle, static_cast<std::uint16_t>(at)};
   }
   // Fills the entry that takeFreeEntry just took, whose place it checked.
   void fillTaken(const TakenEntry& taken, const HandleEntry& entry) {

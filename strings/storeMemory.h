@@ -109,6 +109,13 @@ class StoreRegion {
     if (std::uint64_t{offset} + length > usable_) memory_->damaged();
     return data_ + offset;
   }
+  // The word `field` bytes into the item at `base`, both read from memory:
+  // checked as setWord(base + field) is, and summed as an address, so that
+  // the field's distance costs no register of its own.
+  void setField(std::uint32_t base, std::uint32_t field, std::uint16_t value) {
+    if (std::uint64_t{base} + field + 2 > usable_) memory_->damaged();
+    storeWord(data_ + base + field, value);
+  }
   [[noreturn]] void damaged() const { memory_->damaged(); }
 
   // The bound every access is checked against. An operation that has checked

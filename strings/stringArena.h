@@ -15,6 +15,8 @@ namespace daycount {
 
 class StringArena {
  public:
+  // How many free blocks takeNearFit looks at.
+  static constexpr std::uint32_t nearFreeBlocks = 2;
   StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
       : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(&sizes) {}
   // An arena that lies whole inside the memory block.
@@ -27,7 +29,12 @@ class StringArena {
 
   // First fit along the free list; returns the offset of a block of at least
   // `blockSize` now marked in use, or 0 when no free block is large enough.
-  std::uint16_t takeFirstFit(std::uint16_t blockSize);
+  std::uint16_t takeFirstFit(std::uint32_t blockSize);
+  // The same among the first nearFreeBlocks of the list only, where nearly
+  // every allocation finds its block; 0 when none of them fits. Only reads
+  // and checks come before that answer, so the caller may then start over
+  // with takeFirstFit and meet the same checks at the same steps.
+  std::uint32_t takeNearFit(std::uint32_t blockSize);
   // Frees the in-use block at `offset`, merging it with free neighbours.
   void freeBlock(std::uint16_t offset) { freeCheckedBlock(offset, usedSize(offset)); }
   // The same for a block whose tags were just checked (checkOwnedBlock gave
@@ -48,11 +55,11 @@ class StringArena {
                                 std::uint16_t length) const;
   // The owner word and the string's bytes of the block that takeFirstFit
   // just handed out, whose place its check proved.
-  void setTakenOwner(std::uint16_t offset, std::uint16_t handle) {
-    region_.setProvenWord(std::uint32_t{offset} + storeFormat::blockOwner, handle);
+  void setTakenOwner(std::uint32_t offset, std::uint16_t handle) {
+    region_.setProvenWord(offset + storeFormat::blockOwner, handle);
   }
-  std::uint8_t* takenBytes(std::uint16_t offset) const {
-    return region_.provenBytes(std::uint32_t{offset} + storeFormat::blockStringStart);
+  std::uint8_t* takenBytes(std::uint32_t offset) const {
+    return region_.provenBytes(offset + storeFormat::blockStringStart);
   }
   // The `length` bytes at `offset`, all inside the arena.
   std::uint8_t* stringBytes(std::uint16_t offset, std::uint16_t length) const {
@@ -77,8 +84,11 @@ class StringArena {
   // block's end inside the region and its trailer the same tag.
   std::uint16_t usedTag(std::uint32_t offset) const;
   void checkUsedTrailer(std::uint32_t offset, std::uint16_t tag) const;
+  // Takes `blockSize` bytes from the free block at `at`, `size` bytes long
+  // as freeSize found it and large enough: the block whole or its upper part.
+  std::uint32_t takeFrom(std::uint32_t at, std::uint32_t size, std::uint32_t blockSize);
   // Takes the free block at `offset`, its tags checked, out of the list.
-  void unlink(std::uint16_t offset);
+  void unlink(std::uint32_t offset);
   // `replacement` takes the list place of the free block at `offset`.
   void replaceInList(std::uint16_t offset, std::uint16_t replacement);
   // The block at `at` (at `offset`) to the front of the free list.
@@ -101,6 +111,10 @@ class StringArena {
   const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
 
+static_assert(StoreSizes::fromArena(smallestArenaBytes).greatestFreeBlocks >=
+                  StringArena::nearFreeBlocks,
+              "the near fit's steps are never a cycle");
+
 // Inline: an allocation's first fit and a release's free run where the first
 // arena's bound stays in registers. A field's place is summed in 32 bits
 // unsigned, the accessors' own type: summed as int it costs a sign extension
@@ -108,8 +122,9 @@ class StringArena {
 inline void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size,
                                        std::uint16_t inUse) {
   const auto tag = static_cast<std::uint16_t>(size | inUse);
-  region_.setProvenWord(offset, tag);
-  region_.setProvenWord(offset + size - 2u, tag);
+  std::uint8_t* const block = region_.provenBytes(offset);
+  storeWord(block, tag);
+  storeWord(block + size - 2, tag);
 }
 
 // The block must lie inside the arena and inside the memory block. The
@@ -121,47 +136,62 @@ inline std::uint16_t StringArena::blockTag(std::uint32_t offset) const {
 }
 
 inline std::uint16_t StringArena::freeSize(std::uint32_t offset) const {
-  const std::uint16_t tag = blockTag(offset);
+  const std::uint32_t tag = blockTag(offset);
   if ((tag & storeFormat::inUseBit) != 0 || tag < storeFormat::smallestBlock ||
-      offset + tag > region_.usable() || region_.provenWord(offset + tag - 2u) != tag) {
+      offset + tag > region_.usable() || loadWord(region_.provenBytes(offset) + tag - 2) != tag) {
     region_.damaged();
   }
-  return tag;
+  return static_cast<std::uint16_t>(tag);
 }
 
 // With the header as node 0 the list has no ends to treat apart: a link of 0
 // reads and writes the header's first-free and last-free words. The block's
 // own links lie inside it (its tags were checked); its neighbours' are links
 // read from memory and checked.
-inline void StringArena::unlink(std::uint16_t offset) {
-  const std::uint16_t next = region_.provenWord(std::uint32_t{offset} + storeFormat::blockNextFree);
-  const std::uint16_t previous =
-      region_.provenWord(std::uint32_t{offset} + storeFormat::blockPrevFree);
-  setWord(std::uint32_t{previous} + storeFormat::blockNextFree, next);
-  setWord(std::uint32_t{next} + storeFormat::blockPrevFree, previous);
+inline void StringArena::unlink(std::uint32_t offset) {
+  const std::uint8_t* const block = region_.provenBytes(offset);
+  const std::uint16_t next = loadWord(block + storeFormat::blockNextFree);
+  const std::uint16_t previous = loadWord(block + storeFormat::blockPrevFree);
+  region_.setField(previous, storeFormat::blockNextFree, next);
+  region_.setField(next, storeFormat::blockPrevFree, previous);
 }
 
-inline std::uint16_t StringArena::takeFirstFit(std::uint16_t blockSize) {
+inline std::uint32_t StringArena::takeFrom(std::uint32_t at, std::uint32_t size,
+                                           std::uint32_t blockSize) {
+  if (size - blockSize < storeFormat::wholeBlockSpare) {
+    unlink(at);
+    setProvenTags(at, size, storeFormat::inUseBit);
+    return at;
+  }
+  // The lower part stays free where it is; the string takes the upper part.
+  const std::uint32_t lower = size - blockSize;
+  setProvenTags(at, lower, 0);
+  setProvenTags(at + lower, blockSize, storeFormat::inUseBit);
+  return at + lower;
+}
+
+// freeSize proves each block's place, so its links and tags need no check.
+// The header's first-free word lies before its next word, which every arena
+// searched here has had read (a walk reads it first) or lies whole.
+inline std::uint16_t StringArena::takeFirstFit(std::uint32_t blockSize) {
   std::uint32_t steps = 0;
-  // freeSize proves each block's place, so its links and tags need no check.
-  // The header's first-free word lies before its next word, which every
-  // arena searched here has had read (a walk reads it first) or lies whole.
   for (std::uint16_t at = region_.provenWord(storeFormat::arenaFirstFree); at != 0;
        at = region_.provenWord(std::uint32_t{at} + storeFormat::blockNextFree)) {
     if (++steps > sizes_->greatestFreeBlocks) region_.damaged();
     const std::uint16_t size = freeSize(at);
-    if (size < blockSize) continue;
-    if (size - blockSize < storeFormat::wholeBlockSpare) {
-      unlink(at);
-      setProvenTags(at, size, storeFormat::inUseBit);
-      return at;
-    }
-    // The lower part stays free where it is; the string takes the upper part.
-    const auto lower = static_cast<std::uint16_t>(size - blockSize);
-    setProvenTags(at, lower, 0);
-    const auto taken = static_cast<std::uint16_t>(at + lower);
-    setProvenTags(taken, blockSize, storeFormat::inUseBit);
-    return taken;
+    if (size >= blockSize) return static_cast<std::uint16_t>(takeFrom(at, size, blockSize));
+  }
+  return 0;
+}
+
+// A list is taken for a cycle only past greatestFreeBlocks, which no arena
+// size puts below nearFreeBlocks: these steps need no count.
+inline std::uint32_t StringArena::takeNearFit(std::uint32_t blockSize) {
+  std::uint32_t at = region_.provenWord(storeFormat::arenaFirstFree);
+  for (std::uint32_t step = 0; step < nearFreeBlocks && at != 0; ++step) {
+    const std::uint32_t size = freeSize(at);
+    if (size >= blockSize) return takeFrom(at, size, blockSize);
+    at = loadWord(region_.provenBytes(at) + storeFormat::blockNextFree);
   }
   return 0;
 }

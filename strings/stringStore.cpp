@@ -141,37 +141,43 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
 // takeFirstFit proved when it gave the block out.
 [[gnu::always_inline]] inline StringHandle StringStore::fillTaken(
     HandleTable& table, const TakenEntry& taken, StringArena& arena, const PlacedBlock& block,
-    std::uint16_t length, const std::uint8_t* copy) {
-  table.fillTaken(
-      taken, {length, static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
+    std::uint32_t length, const std::uint8_t* copy) {
+  table.fillTaken(taken,
+                  {static_cast<std::uint16_t>(length),
+                   static_cast<std::uint16_t>(block.offset + blockStringStart), block.arena});
   arena.setTakenOwner(block.offset, taken.handle);
   if (copy != nullptr) copyBytes(arena.takenBytes(block.offset), copy, length);
   return taken.handle;
 }
 
-// The first arena and the first table are tried in place, as release and
-// resolve do. When either has no room the rest is done out of line, so that
-// the common path keeps both views in registers.
-StringHandle StringStore::allocate(std::uint16_t length, const std::uint8_t* copy) {
+// The first arena's first free blocks and the first table are tried in
+// place, as release and resolve do. Anything else is done out of line, so
+// that the common path keeps both views in registers and counts no steps.
+StringHandle StringStore::allocate(std::uint32_t length, const std::uint8_t* copy) {
   if (length == 0) return 0;
   if (length > sizes_.greatestLength) errors_.raiseError(stringTooLongError);
-  const auto blockSize =
-      std::max<std::uint16_t>(static_cast<std::uint16_t>(length + blockOverhead), smallestBlock);
-  PlacedBlock block{cells_.firstArena, 0};
-  if (block.arena != 0) {
-    StringArena arena = firstArena();
-    block.offset = arena.takeFirstFit(blockSize);
-    HandleTable table = firstTable();
-    if (block.offset != 0 && table.provenHasFreeEntry()) {
-      return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
-    }
-  }
-  return allocateBeyondFirst(blockSize, block, length, copy);
+  const std::uint32_t blockSize = std::max<std::uint32_t>(length + blockOverhead, smallestBlock);
+  if (cells_.firstArena == 0) return allocateFromStart(blockSize, length, copy);
+  StringArena arena = firstArena();
+  const std::uint32_t offset = arena.takeNearFit(blockSize);
+  if (offset == 0) return allocateFromStart(blockSize, length, copy);
+  // Read again after the block's writes rather than held across them.
+  const PlacedBlock block{cells_.firstArena, offset};
+  HandleTable table = firstTable();
+  if (!table.provenHasFreeEntry()) return handOutBlock(block, length, copy);
+  return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
 }
 
-StringHandle StringStore::allocateBeyondFirst(std::uint16_t blockSize, PlacedBlock block,
-                                              std::uint16_t length, const std::uint8_t* copy) {
+StringHandle StringStore::allocateFromStart(std::uint32_t blockSize, std::uint32_t length,
+                                            const std::uint8_t* copy) {
+  PlacedBlock block{cells_.firstArena, 0};
+  if (block.arena != 0) block.offset = firstArena().takeFirstFit(blockSize);
   if (block.offset == 0) takeBlockFromChain(blockSize, block);
+  return handOutBlock(block, length, copy);
+}
+
+StringHandle StringStore::handOutBlock(PlacedBlock block, std::uint32_t length,
+                                       const std::uint8_t* copy) {
   StringArena arena(memory_, block.arena, sizes_);
   HandleTable table = firstTable();
   if (table.provenHasFreeEntry()) {
@@ -188,7 +194,7 @@ StringHandle StringStore::allocateBeyondFirst(std::uint16_t blockSize, PlacedBlo
   return fillTaken(table, handle.taken, arena, block, length, copy);
 }
 
-void StringStore::takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed) {
+void StringStore::takeBlockFromChain(std::uint32_t blockSize, PlacedBlock& placed) {
   std::uint16_t offset = 0;
   const ChainStop found = walkArenas([&](StringArena& arena, std::uint16_t) {
     offset = arena.takeFirstFit(blockSize);

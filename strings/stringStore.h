@@ -271,7 +271,7 @@ class StringStore {
  private:
   struct PlacedBlock {
     std::uint16_t arena;
-    std::uint16_t offset;
+    std::uint32_t offset;  // held as worked out, in 32 bits
   };
   struct PlacedHandle {
     TakenEntry taken;
@@ -314,19 +314,26 @@ class StringStore {
   StoreRegion firstArenaRegion() {
     return StoreRegion(memory_, firstArena_.provenBytes(0), firstArena_.usable());
   }
-  StringHandle allocate(std::uint16_t length, const std::uint8_t* copy);
-  // The rest of an allocation when the first arena gave no block (`block`'s
-  // offset 0) or the first table has no free entry.
-  [[gnu::noinline]] StringHandle allocateBeyondFirst(std::uint16_t blockSize, PlacedBlock block,
-                                                     std::uint16_t length,
-                                                     const std::uint8_t* copy);
+  // `length` is held in 32 bits, as the block's size is worked out, so
+  // that it takes one register, not a 16-bit and a widened copy.
+  StringHandle allocate(std::uint32_t length, const std::uint8_t* copy);
+  // An allocation whose block the first arena's first free blocks do not
+  // hold, done from the start: the first arena's whole free list, then the
+  // chain. The near fit before it only read and checked.
+  [[gnu::noinline]] StringHandle allocateFromStart(std::uint32_t blockSize, std::uint32_t length,
+                                                   const std::uint8_t* copy);
+  // The rest of an allocation once `block` is taken: a handle of the first
+  // table, else of the chain, filled in; when none can be had, the block
+  // goes back and the refusal is raised.
+  [[gnu::noinline]] StringHandle handOutBlock(PlacedBlock block, std::uint32_t length,
+                                              const std::uint8_t* copy);
   // The taken entry and block filled in: the entry names the block, the
   // block its owner, and `copy` (if any) goes into it.
   StringHandle fillTaken(HandleTable& table, const TakenEntry& taken, StringArena& arena,
-                         const PlacedBlock& block, std::uint16_t length, const std::uint8_t* copy);
+                         const PlacedBlock& block, std::uint32_t length, const std::uint8_t* copy);
   // When the first arena (table) has no room: the walk of the whole chain,
   // then a fresh arena (table) from the pool.
-  void takeBlockFromChain(std::uint16_t blockSize, PlacedBlock& placed);
+  void takeBlockFromChain(std::uint32_t blockSize, PlacedBlock& placed);
   void takeHandleFromChain(PlacedHandle& placed);
   // The pool's first fit, and once more after reclaimStringStore; 0 when
   // even that fails.

@@ -136,6 +136,43 @@ TEST(StringStore, CopyWritesExactlyTheStringsBytes) {
   }
 }
 
+// Three holes between strings in use head the free list, smallest first,
+// before the rest of the arena: a request takes the first block along the
+// list that is large enough, however far along it lies.
+TEST(StringStore, FirstFitTakesTheFirstLargeEnoughBlockAlongTheList) {
+  struct Case {
+    std::uint16_t length;
+    std::size_t taken;  // place in the free list of the block it takes
+  };
+  const Case cases[] = {{9, 0}, {15, 1}, {25, 2}, {35, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    StoreFixture f;
+    f.store.setUpStringStore();
+    std::vector<StringHandle> holes;
+    for (const std::uint16_t length : {30, 20, 10}) {
+      f.allocateFilled(10, 1);
+      holes.push_back(f.allocateFilled(length, 2));
+    }
+    f.allocateFilled(10, 1);
+    for (const StringHandle hole : holes) f.store.releaseString(hole);
+    const FreeList before = f.freeList(f.firstArena());
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_EQ(before[0].second, 16);
+    ASSERT_EQ(before[1].second, 26);
+    ASSERT_EQ(before[2].second, 36);
+
+    const StringHandle handle = f.allocateFilled(c.length, 3);
+    EXPECT_EQ(checkStringStore(f.store), "");
+    const auto [at, size] = before[c.taken];
+    const std::uint16_t block = c.length + 6;
+    const bool whole = size - block < 10;
+    EXPECT_EQ(f.arenaAndBlock(handle).second, whole ? at : at + size - block);
+    EXPECT_EQ(f.freeList(f.firstArena()).size(), whole ? 3u : 4u);
+    EXPECT_TRUE(f.holdsPattern(handle, c.length, 3));
+  }
+}
+
 // A 36-byte free block between two strings in use, at the head of the list:
 // what a request leaves of it depends on the spare bytes.
 TEST(StringStore, SpareBytesDecideWholeBlockOrSplit) {
