@@ -314,16 +314,6 @@ void StringStore::releaseString(StringHandle handle) {
   arena.freeFollowedByUsed(block, size);
 }
 
-// The first table's bound is its size, 16 + 6 x entriesPerTable, so an
-// entry's three words lie inside it exactly when its index is below
-// entriesPerTable: the same refusal as entryPlace's, without the place.
-std::uint8_t* StringStore::firstTableEntry(const StoreRegion& table, StringHandle handle) {
-  const std::uint32_t index =
-      static_cast<std::uint32_t>(handle) - table.provenWord(tableFirstHandle);
-  if (index >= sizes_.entriesPerTable) memory_.damaged();
-  return table.provenBytes(tableHeaderBytes + index * entryBytes);
-}
-
 void StringStore::freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size) {
   firstArena().freeFollowedByFree(block, size);
 }

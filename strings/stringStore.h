@@ -346,8 +346,9 @@ class StringStore {
   // A release whose handle lies beyond the first table or whose string lies
   // beyond the first arena.
   [[gnu::noinline]] void releaseBeyondFirst(StringHandle handle);
-  // The entry of `handle` in the first table, `table`, checked.
-  std::uint8_t* firstTableEntry(const StoreRegion& table, StringHandle handle);
+  // The entry of `handle`, which is no greater than the first table's last
+  // handle, in the first table, `table`: its place checked on its index.
+  std::uint8_t* firstTableEntry(const StoreRegion& table, StringHandle handle) const;
   // The rare free in the first arena that merges with the block after it,
   // out of line so that the common release holds fewer values.
   [[gnu::noinline]] void freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size);
@@ -381,6 +382,18 @@ class StringStore {
   std::uint32_t greatestArenaChain_;
 };
 
+// An index below firstTableEntries_ is entryPlace's bound test, made on the
+// index itself.
+inline std::uint8_t* StringStore::firstTableEntry(const StoreRegion& table,
+                                                  StringHandle handle) const {
+  const std::uint32_t index =
+      static_cast<std::uint32_t>(handle) - table.provenWord(storeFormat::tableFirstHandle);
+  if (index >= firstTableEntries_) table.damaged();
+  // Indexed in full width, so that the index goes into the address itself.
+  return table.provenBytes(storeFormat::tableHeaderBytes) +
+         std::size_t{index} * storeFormat::entryBytes;
+}
+
 inline bool StringStore::resolveInFirst(StringHandle handle, StringBytes& found) {
   handle &= static_cast<StringHandle>(~storeFormat::inUseBit);
   if (handle == 0) {
@@ -389,12 +402,7 @@ inline bool StringStore::resolveInFirst(StringHandle handle, StringBytes& found)
   }
   const StoreRegion table = firstTableRegion();
   if (table.provenWord(storeFormat::tableLastHandle) < handle) return false;
-  const std::uint32_t index =
-      static_cast<std::uint32_t>(handle) - table.provenWord(storeFormat::tableFirstHandle);
-  if (index >= firstTableEntries_) table.damaged();
-  // Indexed in full width, so that the index goes into the address itself.
-  const HandleEntry held = loadEntry(table.provenBytes(storeFormat::tableHeaderBytes) +
-                                     std::size_t{index} * storeFormat::entryBytes);
+  const HandleEntry held = loadEntry(firstTableEntry(table, handle));
   if (held.length == 0) {
     found = {};
     return true;
