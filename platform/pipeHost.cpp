@@ -55,7 +55,7 @@ void PipeHost::writeStandardOutput(std::string_view text) {
     return;
   }
   output_->keep(end);
-  if (output_->pending() >= outputBlockBytes) flushOutput();
+  flushIfFull();
 }
 
 void PipeHost::writeScrolledRow() {
