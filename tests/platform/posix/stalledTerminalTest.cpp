@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/programCommand.h"
+
 namespace daycount {
 namespace {
 
@@ -77,7 +79,7 @@ TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {
     if (terminal < 0) ::_exit(127);
     for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
     ::signal(SIGTERM, SIG_DFL);
-    ::execl(DAYCOUNT_BINARY, DAYCOUNT_BINARY, static_cast<char*>(nullptr));
+    testing::execProgram();
     ::_exit(127);
   }
   const auto ended = [&](int& status) { return ::waitpid(child, &status, WNOHANG) == child; };

@@ -1,0 +1,7 @@
+# Cross-building for Linux on 32-bit x86 (Debian: g++-i686-linux-gnu, qemu-user).
+#   cmake -S . -B build-<name> -DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux-gnu.cmake
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(DAYCOUNT_CROSS_TRIPLE i686-linux-gnu)
+set(DAYCOUNT_DEBIAN_ARCHITECTURE i386)
+set(DAYCOUNT_QEMU qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/linuxCross.cmake)
