@@ -77,8 +77,9 @@ class PortableWide {
     const std::uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
     return ofWords(high + a.high_ * b.low_ + a.low_ * b.high_, low);
   }
-  // Long division, one quotient bit a step from the divisor's leading bit
-  // aligned with the dividend's (divisor != 0).
+  // Division (divisor != 0): by a 64-bit divisor in 32-bit digits, the
+  // quotients of the division in the software arithmetic among them; by a
+  // wider one a quotient bit a step.
   friend constexpr PortableWide operator/(PortableWide a, PortableWide b) {
     PortableWide remainder;
     return divide(a, b, remainder);
@@ -93,7 +94,42 @@ class PortableWide {
   static constexpr int bitLength(PortableWide a) {
     return a.high_ != 0 ? 128 - std::countl_zero(a.high_) : 64 - std::countl_zero(a.low_);
   }
+  // (high x 2^64 + low) / divisor for high < divisor, the quotient fitting
+  // 64 bits: schoolbook division of four 32-bit digits by two, the divisor
+  // normalised so that each estimated quotient digit is at most two too large.
+  static constexpr std::uint64_t divideWords(std::uint64_t high, std::uint64_t low,
+                                             std::uint64_t divisor, std::uint64_t& remainder) {
+    constexpr std::uint64_t base = std::uint64_t{1} << 32;
+    const int shift = std::countl_zero(divisor);
+    divisor <<= shift;
+    const std::uint64_t divisorHigh = divisor >> 32, divisorLow = divisor & 0xFFFFFFFF;
+    const std::uint64_t top = shift == 0 ? high : high << shift | low >> (64 - shift);
+    const std::uint64_t rest = low << shift;
+    const std::uint64_t digits[2] = {rest >> 32, rest & 0xFFFFFFFF};
+    std::uint64_t partial = top;
+    std::uint64_t quotient = 0;
+    for (const std::uint64_t digit : digits) {
+      std::uint64_t estimate = partial / divisorHigh;
+      std::uint64_t estimateRest = partial - estimate * divisorHigh;
+      while (estimate >= base || estimate * divisorLow > (estimateRest << 32 | digit)) {
+        --estimate;
+        estimateRest += divisorHigh;
+        if (estimateRest >= base) break;
+      }
+      partial = (partial << 32 | digit) - estimate * divisor;  // modulo 2^64: below the divisor
+      quotient = quotient << 32 | estimate;
+    }
+    remainder = partial >> shift;
+    return quotient;
+  }
   static constexpr PortableWide divide(PortableWide a, PortableWide b, PortableWide& remainder) {
+    if (b.high_ == 0) {
+      std::uint64_t low = 0;
+      const std::uint64_t high = a.high_ / b.low_;
+      const std::uint64_t quotient = divideWords(a.high_ % b.low_, a.low_, b.low_, low);
+      remainder = PortableWide(low);
+      return ofWords(high, quotient);
+    }
     PortableWide quotient;
     remainder = a;
     if (remainder < b) return quotient;

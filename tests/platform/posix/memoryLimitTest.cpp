@@ -56,8 +56,8 @@ TEST(MemoryLimit, TooLittleAddressSpaceIsTheRefusalNotAnAbort) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
   }
   if (testing::underEmulator()) {
-    GTEST_SKIP() << "the emulator that runs the program needs more address space than any limit "
-                    "here leaves";
+    GTEST_SKIP() << "the program starts through an emulator here, whose own needs are what "
+                    "the address-space limits would measure";
   }
   int refused = 0;
   int ran = 0;
