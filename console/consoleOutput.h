@@ -10,6 +10,7 @@
 #include "console/consoleState.h"
 #include "console/displayDetection.h"
 #include "console/textWriters.h"
+#include "platform/machineView.h"
 #include "platform/platform.h"
 #include "runtime/programEnd.h"
 
@@ -20,7 +21,7 @@ class StringValues;
 // Final, so that the line end and the run called on it are direct calls.
 class ConsoleOutput final : public ScreenForRuntime {
  public:
-  explicit ConsoleOutput(platform::Platform& host) : host_(host) {}
+  explicit ConsoleOutput(platform::Platform& host) : host_(host), view_(host) {}
 
   // Run once by start-up before initConsole. `hercYes` is the "HERC" switch.
   void detectDisplay(bool hercYes);
@@ -88,6 +89,7 @@ class ConsoleOutput final : public ScreenForRuntime {
   static constexpr std::uint16_t lengthMask = 0x7FFF;  // lengths are taken modulo 32768
 
   platform::Platform& host_;
+  platform::MachineView view_;
   ConsoleState state_;
   DisplayDetection detection_;
 
@@ -108,7 +110,7 @@ class ConsoleOutput final : public ScreenForRuntime {
   // is shown, else straight into the page's cursor word, in one write as the
   // PC stores a word: column, then row. Inline in every writer, so that each
   // one makes its host call from the place it already holds.
-  [[gnu::always_inline]] static void tellBios(platform::Platform& host, std::uint8_t page,
+  [[gnu::always_inline]] static void tellBios(platform::MachineView& view, std::uint8_t page,
                                               bool visible, std::uint8_t row, std::uint8_t column);
   // endLine for any place and cursor, the usual line end included; out of
   // line, so that the usual one has no frame.
@@ -118,14 +120,14 @@ class ConsoleOutput final : public ScreenForRuntime {
   void tellCursorPosition();
 };
 
-inline void ConsoleOutput::tellBios(platform::Platform& host, std::uint8_t page, bool visible,
+inline void ConsoleOutput::tellBios(platform::MachineView& view, std::uint8_t page, bool visible,
                                     std::uint8_t row, std::uint8_t column) {
   if (visible) {
-    host.setCursorPositionDirect(page, row, column);
+    view.setCursorPosition(page, row, column);
     return;
   }
-  host.writeBiosWordDirect(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
-                           static_cast<std::uint16_t>(row << 8 | column));
+  view.writeBiosWord(static_cast<std::uint16_t>(platform::biosCursorWordOffset + 2 * page),
+                     static_cast<std::uint16_t>(row << 8 | column));
 }
 
 inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
@@ -133,7 +135,7 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   // Everything the run needs is read before the first host call, since the
   // compiler must assume such a call changes the state, and the new cursor is
   // in the state before the store.
-  platform::Platform& host = host_;
+  platform::MachineView& view = view_;
   const std::uint16_t shape = state_.cursorShape;
   const bool visible = known == CursorKnown::shown || (known == CursorKnown::fromShape &&
                                                        (shape & platform::cursorInvisibleBit) == 0);
@@ -143,10 +145,10 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   const std::uint16_t at = state_.cellAddress;
   state_.cursorColumn = end;
   state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
-  if (visible) host.setCursorShapeDirect(platform::cursorInvisibleBit);
-  storeRun(host, state_, at, bytes, n);
-  tellBios(host, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
-  if (visible) host.setCursorShapeDirect(shape);
+  if (visible) view.setCursorShape(platform::cursorInvisibleBit);
+  storeRun(view, state_, at, bytes, n);
+  tellBios(view, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
+  if (visible) view.setCursorShape(shape);
 }
 
 inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {

@@ -121,7 +121,7 @@ inline bool LineInput::takeTypedRun(platform::Key& key) {
   if (most <= 0) return false;
   std::uint8_t* const run = answer_.bytes.data() + answer_.length;
   platform::TypedKeys typed;
-  host_.takeTypedKeys(run, static_cast<std::uint16_t>(most), typed);
+  view_.takeTypedKeys(run, static_cast<std::uint16_t>(most), typed);
   if (typed.bytes != 0) {
     answer_.length = static_cast<std::uint16_t>(answer_.length + typed.bytes);
     console_.writeRun(run, typed.bytes, CursorKnown::shown);

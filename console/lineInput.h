@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/consoleState.h"
+#include "platform/machineView.h"
 #include "platform/platform.h"
 #include "strings/stringValues.h"
 
@@ -33,7 +34,11 @@ class LineInput {
  public:
   LineInput(ConsoleOutput& console, platform::Platform& host, StringConstantTable constants,
             Termination& termination)
-      : console_(console), host_(host), constants_(constants), termination_(termination) {}
+      : console_(console),
+        host_(host),
+        view_(host),
+        constants_(constants),
+        termination_(termination) {}
 
   void beginInput(const QuestionDescriptor& question);
   void readLine();
@@ -58,6 +63,7 @@ class LineInput {
 
   ConsoleOutput& console_;
   platform::Platform& host_;
+  platform::MachineView view_;
   StringConstantTable constants_;
   Termination& termination_;
   AnswerLine answer_;
