@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "console/numberFormatting.h"
+#include "platform/fastPaths.h"
 #include "runtime/arithmeticUnit.h"
 
 namespace daycount {
@@ -27,6 +28,11 @@ constexpr bool isBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t' |
 constexpr bool isDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 constexpr std::uint8_t upperCase(std::uint8_t byte) {
   return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
+}
+// The letters that start a decimal number's exponent.
+constexpr bool isExponentLetter(std::uint8_t byte) {
+  const std::uint8_t upper = upperCase(byte);
+  return upper == 'E' || upper == 'D';
 }
 
 // The value of a radix digit, 0 to 35; 36 for a byte that is no digit.
@@ -92,8 +98,8 @@ namespace {
 
 // Digits alone (the usual answer: a day, a month, a year), with no point and
 // no exponent behind them: the value is their integer, the one constant the
-// general reading loads for them too. Up to 18 digits, each one collected;
-// false, with nothing loaded, for any other number.
+// general reading loads for them too, with no scaling and no sign to apply. Up to 18 digits, each
+// one collected; false, with nothing loaded, for any other number.
 bool parseDigitsAlone(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint16_t limit,
                       ParsedNumber& number) {
   std::uint16_t position = 0;
@@ -102,9 +108,10 @@ bool parseDigitsAlone(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint
     integer = integer * 10 + (bytes[position] - '0');
   }
   if (position == 0) return false;
+  // What the general reading would go on with: a nineteenth digit, a point, an exponent.
   if (position < limit) {
-    const std::uint8_t next = upperCase(bytes[position]);
-    if (isDigit(next) || next == '.' || next == 'E' || next == 'D') return false;
+    const std::uint8_t next = bytes[position];
+    if (isDigit(next) || next == '.' || isExponentLetter(next)) return false;
   }
   number = {unit.constant(integer), position};
   return true;
@@ -114,7 +121,9 @@ bool parseDigitsAlone(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint
 
 ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
                                 std::uint16_t limit) {
-  if (ParsedNumber number; parseDigitsAlone(unit, bytes, limit, number)) return number;
+  if constexpr (fastPaths) {
+    if (ParsedNumber number; parseDigitsAlone(unit, bytes, limit, number)) return number;
+  }
   std::uint16_t position = 0;
   const bool negative = takeSign(bytes, limit, position);
 
@@ -148,8 +157,7 @@ ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
 
   int exponent = 0;
   if (position < limit) {
-    const std::uint8_t letter = upperCase(bytes[position]);
-    if (letter == 'E' || letter == 'D') {
+    if (isExponentLetter(bytes[position])) {
       ++position;
       const bool exponentNegative = takeSign(bytes, limit, position);
       for (; position < limit && isDigit(bytes[position]); ++position) {

@@ -127,8 +127,8 @@ void ConsoleOutput::writeRowByRow(const std::uint8_t* bytes, std::uint16_t n) {
     storeRun(view_, state_, state_.cellAddress, bytes + written, count);
     written = static_cast<std::uint16_t>(written + count);
     if (count < room) {
-      placeCursor(state_, state_.cursorRow, static_cast<std::uint8_t>(state_.cursorColumn + count));
-    } else if (state_.cursorRow + 1 < state_.height) {
+      moveAlongRow(state_, count);
+    } else if (!onLastWindowRow()) {
       placeCursor(state_, static_cast<std::uint8_t>(state_.cursorRow + 1), 1);
     } else {
       placeCursor(state_, static_cast<std::uint8_t>(state_.height - 1), 0);  // the wrap waits
@@ -154,11 +154,13 @@ void ConsoleOutput::scrollWindow() {
 }
 
 void ConsoleOutput::endLine() {
-  // The usual line end, on the window's last row with the cursor hidden and no
-  // wrap pending, is the scroll alone, with no frame of its own.
-  if (!cursorVisible(state_) && state_.cursorColumn != 0 && state_.cursorRow + 1 >= state_.height) {
-    scrollWindow();
-    return;
+  if constexpr (fastPaths) {
+    // The usual line end, on the window's last row with the cursor hidden and
+    // no wrap pending, is the general one's scroll alone, with no frame.
+    if (!cursorVisible(state_) && state_.cursorColumn != 0 && onLastWindowRow()) {
+      scrollWindow();
+      return;
+    }
   }
   endLineElsewhere();
 }
@@ -166,7 +168,7 @@ void ConsoleOutput::endLine() {
 void ConsoleOutput::endLineElsewhere() {
   const bool wasVisible = hideForOperation(view_, state_);
   if (state_.cursorColumn == 0) scrollWindow();
-  if (state_.cursorRow + 1 >= state_.height) {
+  if (onLastWindowRow()) {
     scrollWindow();  // a line end is never left pending
     // The scroll told the BIOS the new place; the hidden cursor's word would
     // only get the same bytes again, the shown cursor's call is made again.

@@ -10,6 +10,7 @@
 #include "console/consoleState.h"
 #include "console/displayDetection.h"
 #include "console/textWriters.h"
+#include "platform/fastPaths.h"
 #include "platform/machineView.h"
 #include "platform/platform.h"
 #include "runtime/programEnd.h"
@@ -40,27 +41,27 @@ class ConsoleOutput final : public ScreenForRuntime {
                                        CursorKnown known) {
     const std::uint16_t n = length & lengthMask;
     if (n == 0) return;
-    // Most runs start inside a row and end before its last cell: one store, and
-    // the cursor stays on the row.
-    if (endsWithinRow(n)) {
-      writeWithinRow(bytes, n, known);
-    } else {
-      writeRowByRow(bytes, n);
+    if constexpr (fastPaths) {
+      // Most runs start inside a row and end before its last cell: one store,
+      // and the cursor stays on the row.
+      if (n <= roomOnRow()) {
+        writeWithinRow(bytes, n, known);
+        return;
+      }
     }
+    writeRowByRow(bytes, n);
   }
-
-  // writeRun of one byte, with the run's length known: an echoed key is one
-  // cell stored inside its row. Inline, so that the line editor's echo and the
-  // question's "? " are written in the caller's frame. The echo is made with
-  // the cursor known to be shown, so that its shape is not tested for it.
+  // writeRun of one byte: an echoed key, a blank over an erased one. The echo
+  // is made with the cursor known to be shown.
   [[gnu::always_inline]] void writeChar(std::uint8_t byte,
                                         CursorKnown known = CursorKnown::fromShape) {
+    writeRun(&byte, 1, known);
+  }
+  // The bytes a run may hold and still end before the last cell of the
+  // cursor's row: 0 at a pending wrap and on that last cell.
+  int roomOnRow() const {
     const std::uint8_t column = state_.cursorColumn;
-    if (column != 0 && column < state_.width) {
-      writeWithinRow(&byte, 1, known);
-    } else {
-      writeRowByRow(&byte, 1);
-    }
+    return column == 0 ? 0 : state_.width - column;
   }
   void fitLine(std::uint16_t length);
   // An item (a text, a number) under the fit rule: on a new line when it does
@@ -93,12 +94,13 @@ class ConsoleOutput final : public ScreenForRuntime {
   ConsoleState state_;
   DisplayDetection detection_;
 
-  // Whether a run of n > 0 bytes starts inside the cursor's row and ends
-  // before its last cell.
-  bool endsWithinRow(std::uint16_t n) const {
-    const std::uint8_t column = state_.cursorColumn;
-    return column != 0 && n <= state_.width - column;
+  // The cursor `n` cells on along its row, without telling the BIOS.
+  static void moveAlongRow(ConsoleState& state, std::uint16_t n) {
+    state.cursorColumn = static_cast<std::uint8_t>(state.cursorColumn + n);
+    state.cellAddress = static_cast<std::uint16_t>(state.cellAddress + 2 * n);
   }
+  // Whether the cursor stands on the text window's last row, H - 1.
+  bool onLastWindowRow() const { return state_.cursorRow + 1 >= state_.height; }
   // writeRun for a run that ends before the last cell of the cursor's row, and
   // for any run, row by row (a pending wrap, a run reaching or crossing the
   // row's end, an item written while the cursor is shown), kept out of line so
@@ -143,8 +145,7 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   const auto biosRow = static_cast<std::uint8_t>(state_.cursorRow - 1);
   const auto end = static_cast<std::uint8_t>(state_.cursorColumn + n);
   const std::uint16_t at = state_.cellAddress;
-  state_.cursorColumn = end;
-  state_.cellAddress = static_cast<std::uint16_t>(at + 2 * n);
+  moveAlongRow(state_, n);
   if (visible) view.setCursorShape(platform::cursorInvisibleBit);
   storeRun(view, state_, at, bytes, n);
   tellBios(view, page, visible, biosRow, static_cast<std::uint8_t>(end - 1));
@@ -155,17 +156,15 @@ inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t 
   // An item that ends before the row's last cell needs no line end: it is
   // written at once, with the row's room found once. Items are written while
   // output runs, with the cursor hidden; a shown one takes the general path.
-  const std::uint16_t n = length & lengthMask;
-  if (n != 0 && endsWithinRow(n)) {
-    if (cursorHidden()) {
+  if constexpr (fastPaths) {
+    const std::uint16_t n = length & lengthMask;
+    if (n != 0 && n <= roomOnRow() && cursorHidden()) {
       writeWithinRow(bytes, n, CursorKnown::hidden);
-    } else {
-      writeRowByRow(bytes, n);
+      return;
     }
-  } else {
-    fitLine(length);
-    writeRun(bytes, length);
   }
+  fitLine(length);
+  writeRun(bytes, length);
 }
 
 }  // namespace daycount

@@ -52,6 +52,8 @@ class LineInput {
   // The prompt and "? ", written in the caller's frame with the cursor's
   // visibility as `known` says.
   [[gnu::always_inline]] void writeQuestion(const QuestionDescriptor& question, CursorKnown known);
+  // The bytes the answer still takes: none once it holds maximumLength.
+  int roomInAnswer() const { return AnswerLine::maximumLength - answer_.length; }
   // A byte of the answer at its end, echoed; refused silently once the answer is full.
   void takeByte(std::uint8_t byte);
   // The typed bytes the host has at hand, as many as end before the row's last

@@ -537,7 +537,9 @@ TEST(LineInput, TypedAheadRunsLeaveWhatKeysOneAtATimeLeave) {
     EXPECT_TRUE(after == expected);
     EXPECT_EQ(after.answer, expected.answer);
     EXPECT_EQ(after.column, expected.column);
-    if constexpr (fastPaths) EXPECT_EQ(typedAhead.longestRun, c.longestRun);
+    if constexpr (fastPaths) {
+      EXPECT_EQ(typedAhead.longestRun, c.longestRun);
+    }
   }
 }
 
