@@ -32,11 +32,12 @@ class ConsoleOutput final : public ScreenForRuntime {
   void restoreConsole() override;
   void useNormalAttribute() override { state_.attribute = 7; }
   void endLine() override;
-  // Inline where the console is called directly (texts, numbers, prompts), so
-  // that the common run is written in the caller's frame.
-  [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
+  void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
     writeRun(bytes, length, CursorKnown::fromShape);
   }
+  // Made at each caller (the texts, the numbers, the questions, the echo):
+  // the usual run, inside a row, is most of what the console does
+  // (bench/README.md).
   [[gnu::always_inline]] void writeRun(const std::uint8_t* bytes, std::uint16_t length,
                                        CursorKnown known) {
     const std::uint16_t n = length & lengthMask;
@@ -53,8 +54,7 @@ class ConsoleOutput final : public ScreenForRuntime {
   }
   // writeRun of one byte: an echoed key, a blank over an erased one. The echo
   // is made with the cursor known to be shown.
-  [[gnu::always_inline]] void writeChar(std::uint8_t byte,
-                                        CursorKnown known = CursorKnown::fromShape) {
+  void writeChar(std::uint8_t byte, CursorKnown known = CursorKnown::fromShape) {
     writeRun(&byte, 1, known);
   }
   // The bytes a run may hold and still end before the last cell of the
@@ -66,9 +66,7 @@ class ConsoleOutput final : public ScreenForRuntime {
   void fitLine(std::uint16_t length);
   // An item (a text, a number) under the fit rule: on a new line when it does
   // not fit on the rest of this one but fits on a whole line, then written.
-  // Inline, so that an item that ends inside its row is written in the
-  // caller's frame with no fit test.
-  [[gnu::always_inline]] void writeFitted(const std::uint8_t* bytes, std::uint16_t length);
+  void writeFitted(const std::uint8_t* bytes, std::uint16_t length);
   // The string value on top of the StringStack, on a new line when it does not
   // fit on the rest of this one but fits on a whole line; then the value is
   // released (a temporary goes back to the store).
@@ -101,21 +99,21 @@ class ConsoleOutput final : public ScreenForRuntime {
   }
   // Whether the cursor stands on the text window's last row, H - 1.
   bool onLastWindowRow() const { return state_.cursorRow + 1 >= state_.height; }
-  // writeRun for a run that ends before the last cell of the cursor's row, and
-  // for any run, row by row (a pending wrap, a run reaching or crossing the
-  // row's end, an item written while the cursor is shown), kept out of line so
-  // that the common run's frame stays small.
+  // writeRun for a run that ends before the last cell of the cursor's row:
+  // one store, the cursor moved along the row. Made at each caller, as
+  // writeRun is.
   [[gnu::always_inline]] void writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
                                              CursorKnown known = CursorKnown::fromShape);
-  [[gnu::noinline]] void writeRowByRow(const std::uint8_t* bytes, std::uint16_t n);
+  // writeRun for any run, row by row: a pending wrap, a run reaching or
+  // crossing the row's end.
+  void writeRowByRow(const std::uint8_t* bytes, std::uint16_t n);
   // The BIOS told the cursor place (zero-based): by the call while the cursor
   // is shown, else straight into the page's cursor word, in one write as the
-  // PC stores a word: column, then row. Inline in every writer, so that each
-  // one makes its host call from the place it already holds.
-  [[gnu::always_inline]] static void tellBios(platform::MachineView& view, std::uint8_t page,
-                                              bool visible, std::uint8_t row, std::uint8_t column);
-  // endLine for any place and cursor, the usual line end included; out of
-  // line, so that the usual one has no frame.
+  // PC stores a word: column, then row.
+  static void tellBios(platform::MachineView& view, std::uint8_t page, bool visible,
+                       std::uint8_t row, std::uint8_t column);
+  // endLine for any place and cursor, the usual line end included; apart,
+  // so that the usual line end stays the scroll alone (bench/README.md).
   [[gnu::noinline]] void endLineElsewhere();
   // The BIOS told where the state's cursor stands: what setCursor does once
   // the state holds the place already.
@@ -134,9 +132,8 @@ inline void ConsoleOutput::tellBios(platform::MachineView& view, std::uint8_t pa
 
 inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16_t n,
                                           CursorKnown known) {
-  // Everything the run needs is read before the first host call, since the
-  // compiler must assume such a call changes the state, and the new cursor is
-  // in the state before the store.
+  // The run's place and the cursor's are taken first, and the new cursor is in
+  // the state before the cells are stored.
   platform::MachineView& view = view_;
   const std::uint16_t shape = state_.cursorShape;
   const bool visible = known == CursorKnown::shown || (known == CursorKnown::fromShape &&

@@ -180,10 +180,9 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
 
 namespace {
 
-// The text of any other value, from its decimal digits. Out of line, so that
-// the integers do not pay for its frame.
-[[gnu::noinline]] std::optional<std::uint8_t> textOfDigits(
-    ArithmeticUnit& unit, ExtendedReal value, std::span<std::uint8_t, numberTextBytes> text) {
+// The text of any value, from its decimal digits.
+std::optional<std::uint8_t> textOfDigits(ArithmeticUnit& unit, ExtendedReal value,
+                                         std::span<std::uint8_t, numberTextBytes> text) {
   const DecimalImage image = decimalDigits(unit, value, shownDigits);
   if (image.notFinite) return std::nullopt;
 
