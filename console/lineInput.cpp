@@ -30,11 +30,11 @@ constexpr std::uint8_t leftArrowScan = 0x4B;
 
 }  // namespace
 
-inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorKnown known) {
+void LineInput::writeQuestion(const QuestionDescriptor& question) {
   static constexpr std::uint8_t questionMark[] = {'?', ' '};
   // No fit rule: the prompt starts at the cursor and wraps like any output.
   const auto write = [&](const std::uint8_t* bytes, std::size_t n) {
-    console_.writeRun(bytes, static_cast<std::uint16_t>(n), known);
+    console_.writeRun(bytes, static_cast<std::uint16_t>(n));
   };
   std::span<const std::uint8_t> prompt;
   if (question.prompt != QuestionDescriptor::noPrompt) {
@@ -59,13 +59,7 @@ inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorK
 }
 
 void LineInput::beginInput(const QuestionDescriptor& question) {
-  // Output runs with the cursor hidden, so a question is nearly always asked
-  // with it hidden: then its writes need not test the shape.
-  if (fastPaths && console_.cursorHidden()) {
-    writeQuestion(question, CursorKnown::hidden);
-  } else {
-    writeQuestion(question, CursorKnown::fromShape);
-  }
+  writeQuestion(question);
   readLine();
   if (!question.noLineEnd) console_.endLine();
 }

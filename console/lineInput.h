@@ -49,9 +49,8 @@ class LineInput {
   const AnswerLine& answer() const { return answer_; }
 
  private:
-  // The prompt and "? ", written in the caller's frame with the cursor's
-  // visibility as `known` says.
-  [[gnu::always_inline]] void writeQuestion(const QuestionDescriptor& question, CursorKnown known);
+  // The prompt and "? ", written at the cursor.
+  void writeQuestion(const QuestionDescriptor& question);
   // The bytes the answer still takes: none once it holds maximumLength.
   int roomInAnswer() const { return AnswerLine::maximumLength - answer_.length; }
   // A byte of the answer at its end, echoed; refused silently once the answer is full.
