@@ -138,6 +138,21 @@ void ConsoleOutput::writeRowByRow(const std::uint8_t* bytes, std::uint16_t n) {
   showAfterOperation(view_, state_, wasVisible);
 }
 
+void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {
+  // An item that ends before the row's last cell needs no line end: it is
+  // written at once, with the row's room found once. Items are written while
+  // output runs, with the cursor hidden; a shown one takes the general path.
+  if constexpr (fastPaths) {
+    const std::uint16_t n = length & lengthMask;
+    if (n != 0 && n <= roomOnRow() && cursorHidden()) {
+      writeWithinRow(bytes, n, CursorKnown::hidden);
+      return;
+    }
+  }
+  fitLine(length);
+  writeRun(bytes, length);
+}
+
 void ConsoleOutput::writeText(StringValues& strings) {
   strings.writeTop([this](StringBytes text) { writeFitted(text.bytes, text.length); });
 }

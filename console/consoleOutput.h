@@ -149,19 +149,4 @@ inline void ConsoleOutput::writeWithinRow(const std::uint8_t* bytes, std::uint16
   if (visible) view.setCursorShape(shape);
 }
 
-inline void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {
-  // An item that ends before the row's last cell needs no line end: it is
-  // written at once, with the row's room found once. Items are written while
-  // output runs, with the cursor hidden; a shown one takes the general path.
-  if constexpr (fastPaths) {
-    const std::uint16_t n = length & lengthMask;
-    if (n != 0 && n <= roomOnRow() && cursorHidden()) {
-      writeWithinRow(bytes, n, CursorKnown::hidden);
-      return;
-    }
-  }
-  fitLine(length);
-  writeRun(bytes, length);
-}
-
 }  // namespace daycount

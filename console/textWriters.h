@@ -25,7 +25,8 @@ void storeRunSynchronised(platform::Platform& host, const ConsoleState& state, s
                           const std::uint8_t* characters, std::uint16_t count);
 
 // `count` characters in the console's attribute, from `offset` of its buffer.
-// Inline, so that the plain writer's single store is made from the run itself.
+// Here, beside the writers that call it, so that each run's store is made
+// where the run is written (bench/README.md).
 inline void storeRun(platform::MachineView& view, const ConsoleState& state, std::uint16_t offset,
                      const std::uint8_t* characters, std::uint16_t count) {
   if (state.writer == WriterKind::retraceSynchronised) {
