@@ -4,7 +4,7 @@
 //
 // Nothing here is ever reported as a bad answer: text that is not a number
 // gives 0 or the value of its leading numeric part, and what follows is left
-// for the next item. The arithmetic runs under controlWordDefault, so a power
+// for the next item. The arithmetic runs under defaultWord, so a power
 // of ten beyond the ExtendedReal range is an arithmetic fault that the
 // caller's store check reports.
 #include "console/answerConversion.h"
@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "console/numberFormatting.h"
-#include "platform/fastPaths.h"
 #include "runtime/arithmeticUnit.h"
 
 namespace daycount {
@@ -94,36 +93,8 @@ ParsedNumber parseRadixNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
   return {unit.constant(static_cast<std::int16_t>(value)), position};
 }
 
-namespace {
-
-// Digits alone (the usual answer: a day, a month, a year), with no point and
-// no exponent behind them: the value is their integer, the one constant the
-// general reading loads for them too, with no scaling and no sign to apply. Up to 18 digits, each
-// one collected; false, with nothing loaded, for any other number.
-bool parseDigitsAlone(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint16_t limit,
-                      ParsedNumber& number) {
-  std::uint16_t position = 0;
-  std::int64_t integer = 0;
-  for (; position < limit && position < collectedDigits && isDigit(bytes[position]); ++position) {
-    integer = integer * 10 + (bytes[position] - '0');
-  }
-  if (position == 0) return false;
-  // What the general reading would go on with: a nineteenth digit, a point, an exponent.
-  if (position < limit) {
-    const std::uint8_t next = bytes[position];
-    if (isDigit(next) || next == '.' || isExponentLetter(next)) return false;
-  }
-  number = {unit.constant(integer), position};
-  return true;
-}
-
-}  // namespace
-
 ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
                                 std::uint16_t limit) {
-  if constexpr (fastPaths) {
-    if (ParsedNumber number; parseDigitsAlone(unit, bytes, limit, number)) return number;
-  }
   std::uint16_t position = 0;
   const bool negative = takeSign(bytes, limit, position);
 

@@ -5,7 +5,7 @@
 // 18-digit integer and one packed-decimal store, never from a loop of
 // divisions by ten. Every step is an operation of the arithmetic unit, so the
 // digits are the same on the hardware unit and on the software model; the
-// conversion runs under controlWordQuiet and leaves no flag behind, so it can
+// conversion runs under quietWord and leaves no flag behind, so it can
 // never become an arithmetic fault. An integer of at most seven digits is
 // written from its own digits: on either unit those steps are exact for it
 // and give nothing else.
