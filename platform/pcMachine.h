@@ -159,8 +159,11 @@ class PcMachine : public Platform {
   // copy, alone or in scrollTextWindow). Called just before the copy, while
   // row 1 still holds the row that leaves the screen.
   virtual void windowScrolling() {}
-  // For a host that watches none of the cell stores, BIOS words and cursor
-  // calls: from now on a MachineView makes them in place.
+  // Every PC model shows the grid from its page and data area, watching no
+  // single cell store, BIOS word or cursor call, so a MachineView makes them
+  // in place. A model whose every such write must reach it as a call (a test
+  // host that counts them) watches them; letWritesThrough undoes that.
+  void watchEveryWrite();
   void letWritesThrough();
 
  private:

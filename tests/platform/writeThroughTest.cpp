@@ -18,15 +18,21 @@ namespace {
 // Counts the stores that still reach it as calls.
 class ThroughHost final : public MemoryPlatform {
  public:
-  explicit ThroughHost(const MachineAnswers& answers) : MemoryPlatform(answers) {
-    letWritesThrough();
-  }
+  using MemoryPlatform::MemoryPlatform;
   void storeCells(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
                   std::uint16_t count, std::uint8_t attribute) override {
     ++storeCalls;
     MemoryPlatform::storeCells(segment, offset, characters, count, attribute);
   }
   int storeCalls = 0;
+};
+
+// Every write a call.
+class CalledHost final : public MemoryPlatform {
+ public:
+  explicit CalledHost(const MachineAnswers& answers) : MemoryPlatform(answers) {
+    watchEveryWrite();
+  }
 };
 
 // Every call of the sequence, the same on both hosts.
@@ -134,7 +140,7 @@ TEST(WriteThrough, WritesLetThroughLeaveWhatTheirCallsLeave) {
     MachineAnswers answers;
     answers.startMode = c.startMode;
     ThroughHost through(answers);
-    MemoryPlatform called(answers);
+    CalledHost called(answers);
     for (const Step& step : c.steps) {
       apply(through, step);
       apply(called, step);
