@@ -30,7 +30,9 @@ void SpokenDialogue::keyWanted(const PcMachine& machine) {
     asked_ = false;
   }
   speakRowsBefore(machine, row);
-  if (asked_) return;
+  // An empty row asks nothing: the cursor has only wrapped onto it (a typed
+  // answer running on), and what runs on waits for the row's text.
+  if (asked_ || machine.rowLength(row) == 0) return;
   asked_ = true;
   speakRest(machine, row, false);  // a question is spoken when asked, full row or not
 }

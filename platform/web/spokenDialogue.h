@@ -13,7 +13,8 @@
 //     lines).
 // A row filled to its last column runs on into the next one, as the window's
 // wrap wrote it: the two are spoken as one line ("Jul" and "ian date" make
-// "Julian date"). Of a long run of lines without a key wait (a large paste)
+// "Julian date"; a wrap that fell on a blank parts two words and is left as
+// two lines). Of a long run of lines without a key wait (a large paste)
 // only the last `keptLines` wait to be taken: nobody hears thousands of lines
 // that went by at once.
 #pragma once
