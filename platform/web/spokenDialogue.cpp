@@ -16,7 +16,9 @@ std::string lineOf(const PcMachine& machine, int row) {
   return line;
 }
 
-bool isFull(const PcMachine& machine, int row) { return machine.rowLength(row) == machine.columns(); }
+bool isFull(const PcMachine& machine, int row) {
+  return machine.rowLength(row) == machine.columns();
+}
 
 }  // namespace
 

@@ -49,10 +49,10 @@ class SpokenDialogue {
   void speakRest(const PcMachine& machine, int row, bool full);
   void speak(std::string text, bool runsOn);
 
-  int row_ = 1;               // the first row not wholly spoken
-  std::string spoken_;        // what of it was spoken: the start of its line
-  bool asked_ = false;        // whether the program has waited on it
-  std::string runningOn_;     // a full row's text, waiting for the row it runs into
+  int row_ = 1;            // the first row not wholly spoken
+  std::string spoken_;     // what of it was spoken: the start of its line
+  bool asked_ = false;     // whether the program has waited on it
+  std::string runningOn_;  // a full row's text, waiting for the row it runs into
   std::deque<std::string> lines_;
 };
 

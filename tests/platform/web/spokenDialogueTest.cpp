@@ -109,7 +109,10 @@ TEST(SpokenDialogue, eachLineOnceInOrder) {
                closing})},
       // 40 columns: a row filled to its end runs on into the next one, a
       // question, an answer typed across the wrap and the stars alike.
-      {"wrapped rows as one line", 1, Typing::whenAsked, {"G", "29", "2", "1900", "BC", "N"},
+      {"wrapped rows as one line",
+       1,
+       Typing::whenAsked,
+       {"G", "29", "2", "1900", "BC", "N"},
        {"THE DAYCOUNT-MASTER (version 1.1)",
         "This program allows you to convert a Julian date into a Gregorian",
         "date, or the reverse.",
@@ -134,11 +137,16 @@ TEST(SpokenDialogue, eachLineOnceInOrder) {
         "N",
         "Goodbye!",
         "Please send any suggestions to: daycount@example.org (daycount maintainers)"}},
-      {"the error report at the end", 3, Typing::whenAsked, {"J", "1E100"},
+      {"the error report at the end",
+       3,
+       Typing::whenAsked,
+       {"J", "1E100"},
        joined({opening,
                {"Do you want to enter a Julian date or a Gregorian date? Type J or G: ?", "J",
                 "Day of the month (number, 1 to 31): ?", "1E100", "Error 6 at pgm-ctr: 172"}})},
-      {"a retry: the rejected answer, the report, the question again", 3, Typing::whenAsked,
+      {"a retry: the rejected answer, the report, the question again",
+       3,
+       Typing::whenAsked,
        {"X", "J", "1", "1", "2000", "AD", "N"},
        joined({opening,
                {"Do you want to enter a Julian date or a Gregorian date? Type J or G: ?", "X",
@@ -162,7 +170,8 @@ TEST(SpokenDialogue, eachLineOnceInOrder) {
 TEST(SpokenDialogue, scrolledRowsAreTheTranscriptsLines) {
   std::vector<std::string_view> answers;
   for (int round = 0; round < 5; ++round) {
-    for (const std::string_view answer : {"J", "1", "1", "2000", "AD", "Y"}) answers.push_back(answer);
+    for (const std::string_view answer : {"J", "1", "1", "2000", "AD", "Y"})
+      answers.push_back(answer);
   }
   answers.push_back("Q");
   answers.push_back("G");
