@@ -1,20 +1,12 @@
 #include "platform/web/spokenDialogue.h"
 
-#include <iterator>
-#include <utility>
+#include <algorithm>
 
 #include "platform/transcriptLines.h"
 
 namespace daycount::platform {
 
 namespace {
-
-std::string lineOf(const PcMachine& machine, int row) {
-  std::string line;
-  appendTranscriptRow(machine, row, line);
-  line.pop_back();  // the line's "\n"
-  return line;
-}
 
 bool isFull(const PcMachine& machine, int row) {
   return machine.rowLength(row) == machine.columns();
@@ -55,9 +47,11 @@ void SpokenDialogue::runEnded(const PcMachine& machine) {
 }
 
 std::vector<std::string> SpokenDialogue::takeLines() {
-  std::vector<std::string> lines(std::make_move_iterator(lines_.begin()),
-                                 std::make_move_iterator(lines_.end()));
-  lines_.clear();
+  std::vector<std::string> lines;
+  lines.reserve(count_);
+  for (std::size_t i = 0; i < count_; ++i) lines.push_back(lines_[(first_ + i) % keptLines]);
+  first_ = 0;
+  count_ = 0;
   return lines;
 }
 
@@ -70,30 +64,35 @@ void SpokenDialogue::speakRowsBefore(const PcMachine& machine, int row) {
 }
 
 void SpokenDialogue::speakRest(const PcMachine& machine, int row, bool full) {
-  std::string line = lineOf(machine, row);
-  std::string rest;
-  if (!spoken_.empty() && line.starts_with(spoken_)) {
+  line_.clear();
+  appendTranscriptRow(machine, row, line_);
+  line_.pop_back();  // the line's "\n"
+  std::string_view rest = line_;
+  if (!spoken_.empty() && rest.starts_with(spoken_)) {
     // What was typed after the question: the answer, without the blank that
     // parts it from the question.
-    rest = line.substr(spoken_.size());
-    const std::size_t first = rest.find_first_not_of(' ');
-    rest.erase(0, first == std::string::npos ? rest.size() : first);
-  } else {
-    rest = line;
+    rest.remove_prefix(spoken_.size());
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
   }
-  spoken_ = std::move(line);
-  speak(std::move(rest), full);
+  speak(rest, full);
+  spoken_ = line_;
 }
 
-void SpokenDialogue::speak(std::string text, bool runsOn) {
-  text.insert(0, std::exchange(runningOn_, {}));
+void SpokenDialogue::speak(std::string_view text, bool runsOn) {
   if (runsOn) {
-    runningOn_ = std::move(text);
+    runningOn_ += text;
     return;
   }
-  if (text.empty()) return;
-  if (lines_.size() == keptLines) lines_.pop_front();
-  lines_.push_back(std::move(text));
+  if (runningOn_.empty() && text.empty()) return;
+  // The next place in the ring; when it is full, the oldest line's.
+  std::string& line = lines_[(first_ + count_) % keptLines];
+  if (count_ < keptLines) {
+    ++count_;
+  } else {
+    first_ = (first_ + 1) % keptLines;
+  }
+  line.assign(runningOn_).append(text);
+  runningOn_.clear();
 }
 
 }  // namespace daycount::platform

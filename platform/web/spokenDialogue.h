@@ -19,9 +19,10 @@
 // that went by at once.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pcMachine.h"
@@ -47,13 +48,18 @@ class SpokenDialogue {
   void speakRowsBefore(const PcMachine& machine, int row);
   // Speaks what of `row` was not spoken yet; a full row waits for the next.
   void speakRest(const PcMachine& machine, int row, bool full);
-  void speak(std::string text, bool runsOn);
+  void speak(std::string_view text, bool runsOn);
 
   int row_ = 1;            // the first row not wholly spoken
   std::string spoken_;     // what of it was spoken: the start of its line
   bool asked_ = false;     // whether the program has waited on it
   std::string runningOn_;  // a full row's text, waiting for the row it runs into
-  std::deque<std::string> lines_;
+  std::string line_;       // the row being spoken
+  // The lines waiting to be taken, the oldest at first_: a ring whose strings
+  // keep their room, as a long paste speaks a line at every scroll.
+  std::array<std::string, keptLines> lines_;
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;  // [0, keptLines]
 };
 
 }  // namespace daycount::platform
