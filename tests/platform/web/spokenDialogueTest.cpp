@@ -82,6 +82,15 @@ TEST(SpokenDialogue, eachLineOnceInOrder) {
       "(Julian Day number is  2451558 )",
       stars,
   };
+  // The README's session, each answer typed when its question is asked.
+  const std::vector<std::string> askedConversion =
+      joined({{"Do you want to enter a Julian date or a Gregorian date? Type J or G: ?", "J",
+               "Day of the month (number, 1 to 31): ?", "1", "Month (number, 1 to 12): ?", "1",
+               "Year AD or BC (number, 1 to 4800): ?", "2000",
+               "Indicate whether this is BC or AD (enter AD or BC): ?", "AD"},
+              result,
+              {"Do you want to input another date? (Y/N)?", "N"},
+              closing});
   const struct {
     const char* what;
     std::uint8_t mode;
@@ -90,14 +99,7 @@ TEST(SpokenDialogue, eachLineOnceInOrder) {
     std::vector<std::string> spoken;
   } cases[] = {
       {"questions when asked, answers at Enter", 3, Typing::whenAsked, conversion,
-       joined({opening,
-               {"Do you want to enter a Julian date or a Gregorian date? Type J or G: ?", "J",
-                "Day of the month (number, 1 to 31): ?", "1", "Month (number, 1 to 12): ?", "1",
-                "Year AD or BC (number, 1 to 4800): ?", "2000",
-                "Indicate whether this is BC or AD (enter AD or BC): ?", "AD"},
-               result,
-               {"Do you want to input another date? (Y/N)?", "N"},
-               closing})},
+       joined({opening, askedConversion})},
       {"typed ahead: each row whole", 3, Typing::ahead, conversion,
        joined({opening,
                {"Do you want to enter a Julian date or a Gregorian date? Type J or G: ? J",
@@ -150,14 +152,8 @@ TEST(SpokenDialogue, eachLineOnceInOrder) {
        {"X", "J", "1", "1", "2000", "AD", "N"},
        joined({opening,
                {"Do you want to enter a Julian date or a Gregorian date? Type J or G: ?", "X",
-                "Error! Retry please:",
-                "Do you want to enter a Julian date or a Gregorian date? Type J or G: ?", "J",
-                "Day of the month (number, 1 to 31): ?", "1", "Month (number, 1 to 12): ?", "1",
-                "Year AD or BC (number, 1 to 4800): ?", "2000",
-                "Indicate whether this is BC or AD (enter AD or BC): ?", "AD"},
-               result,
-               {"Do you want to input another date? (Y/N)?", "N"},
-               closing})},
+                "Error! Retry please:"},
+               askedConversion})},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(spokenRun(c.mode, c.typing, c.answers), c.spoken) << c.what;
