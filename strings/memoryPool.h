@@ -1,6 +1,6 @@
 // The MemoryPool: the memory between the program's fixed areas and the top of
 // memory, in 16-byte units, handed out as blocks with a header and a trailer
-// unit (pictured in stringStore.h). Blocks tile the pool from its start up to
+// unit (pictured in storeFormat.h). Blocks tile the pool from its start up to
 // its current top; above the top lies unused memory up to the limit. The pool
 // holds only arenas and the handle tables after the first.
 //
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "strings/stringStore.h"
+#include "strings/storeFormat.h"
 
 namespace daycount {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/fastPaths.h"
 #include "strings/storeMemory.h"
 
 namespace daycount {
@@ -91,17 +92,22 @@ void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
 StringOrder StringValues::compareStrings() {
   // One check proves both operands are there: peek(1) throws unless it is.
   // The store never touches the stack, so the operands are read from it again
-  // for the releases instead of being held across the store calls. Nearly
-  // always both lie in the first table and arena: resolved inline, the second
-  // operand first, with no call before the releases, so that little is held
-  // across those; else both are resolved again in full, out of line.
+  // for the releases instead of being held across the store calls.
   peek(1);
-  StringBytes second;
-  StringBytes first;
-  const StringOrder order =
-      store_.resolveInFirst(pastTop()[-1], second) && store_.resolveInFirst(pastTop()[-2], first)
-          ? compareBytes(first, second)
-          : compareResolved();
+  StringOrder order;
+  if constexpr (fastPaths) {
+    // Nearly always both lie in the first table and arena: resolved inline,
+    // the second operand first, with no call before the releases, so that
+    // little is held across those; else both are resolved again in full.
+    StringBytes second;
+    StringBytes first;
+    order =
+        store_.resolveInFirst(pastTop()[-1], second) && store_.resolveInFirst(pastTop()[-2], first)
+            ? compareBytes(first, second)
+            : compareResolved();
+  } else {
+    order = compareResolved();
+  }
   drop(2);
   releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
   releaseIfTemporary(stack_.entries[stack_.top]);
