@@ -62,7 +62,6 @@ class HandleTable {
     const std::uint32_t index =
         static_cast<std::uint32_t>(handle) - headerWord(storeFormat::tableFirstHandle);
     if (index >= entries_) region_.damaged();
-    // Indexed in full width, so that the index goes into the address itself.
     return region_.provenBytes(storeFormat::tableHeaderBytes) +
            std::size_t{index} * storeFormat::entryBytes;
   }

@@ -40,7 +40,7 @@ inline constexpr bool checkProvenAccess = false;
 #endif
 
 // A fault of the store's own code, not damage: no stored byte can lead here.
-[[noreturn, gnu::cold]] inline void provenAccessFailed(std::uint64_t end, std::uint64_t usable) {
+[[noreturn]] inline void provenAccessFailed(std::uint64_t end, std::uint64_t usable) {
   std::fprintf(stderr, "string store: proven access up to %llu past its region's %llu bytes\n",
                static_cast<unsigned long long>(end), static_cast<unsigned long long>(usable));
   std::abort();
@@ -68,7 +68,7 @@ class MemoryView {
 };
 
 // A 16-bit field, low byte first. On a little-endian host that is the host's
-// own order, so a field is one load or store instead of two bytes put together.
+// own order, and the field is copied as it lies.
 inline std::uint16_t loadWord(const std::uint8_t* at) {
   if constexpr (std::endian::native == std::endian::little) {
     std::uint16_t value;
@@ -135,9 +135,9 @@ class StoreRegion {
     if (std::uint64_t{offset} + length > usable_) memory_->damaged();
     return data_ + offset;
   }
-  // The word `field` bytes into the item at `base`, both read from memory:
-  // checked as setWord(base + field) is, and summed as an address, so that
-  // the field's distance costs no register of its own.
+  // The word `field` bytes into the item at `base`, `base` read from
+  // memory: checked as setWord(base + field) is, the sum made where it
+  // cannot wrap.
   void setField(std::uint32_t base, std::uint32_t field, std::uint16_t value) {
     if (std::uint64_t{base} + field + 2 > usable_) memory_->damaged();
     storeWord(data_ + base + field, value);
@@ -171,8 +171,8 @@ class StoreRegion {
 
   const StoreMemory* memory_;
   std::uint8_t* data_;
-  // The record's bytes that lie inside the memory block, held in 64 bits so
-  // that a check against a 64-bit sum does not widen it each time.
+  // The record's bytes that lie inside the memory block, in the width of
+  // the sums checked against it.
   std::uint64_t usable_ = 0;
 };
 

@@ -111,10 +111,7 @@ static_assert(StoreSizes::fromArena(smallestArenaBytes).greatestFreeBlocks >
                   StringArena::nearFreeBlocks,
               "a first fit stopped after the first free blocks has found no cycle");
 
-// Inline: an allocation's first fit and a release's free run where the first
-// arena's bound stays in registers. A field's place is summed in 32 bits
-// unsigned, the accessors' own type: summed as int it costs a sign extension
-// at every access.
+// A field's place is summed in 32 bits unsigned, the accessors' own type.
 inline void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size,
                                        std::uint16_t inUse) {
   const auto tag = static_cast<std::uint16_t>(size | inUse);
@@ -184,9 +181,8 @@ inline std::uint32_t StringArena::takeFirstFit(std::uint32_t blockSize, std::uin
 // taken as unsigned from that start, tells both that bit 15 is set and that
 // the size is large enough.
 //
-// Release works from the block's own bytes, its place widened once: every
-// field it touches lies at a fixed distance from them (or from its end), so
-// one address serves them all instead of a 32-bit sum for each.
+// Release works from the block's own bytes: every field it touches lies at a
+// fixed distance from them (or from its end).
 inline std::uint16_t StringArena::usedTag(std::uint32_t offset) const {
   constexpr std::uint16_t smallestInUse = storeFormat::inUseBit | storeFormat::smallestBlock;
   if (offset < storeFormat::arenaHeaderBytes || std::uint64_t{offset} + 2 > region_.usable()) {
@@ -232,8 +228,7 @@ inline void StringArena::pushFront(std::uint8_t* at, std::uint16_t offset) {
   storeWord(header + storeFormat::arenaFirstFree, offset);
 }
 
-[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint32_t offset,
-                                                                 std::uint32_t size) {
+inline void StringArena::freeCheckedBlock(std::uint32_t offset, std::uint32_t size) {
   if (followedByFree(offset, size)) {
     freeFollowedByFree(offset, size);
   } else {
@@ -260,10 +255,8 @@ inline std::uint8_t* StringArena::freeBlockBefore(std::uint8_t* at, std::uint32_
 
 // The block's tags were checked, so its place and the word before it (the
 // sentinel trailer for the first block) are proven; so is each neighbour's
-// after its check, and every merged block lies between them. A free that
-// merges with the block after is rare, and the release takes it out of line.
-[[gnu::always_inline]] inline void StringArena::freeFollowedByUsed(std::uint32_t offset,
-                                                                   std::uint32_t size) {
+// after its check, and every merged block lies between them.
+inline void StringArena::freeFollowedByUsed(std::uint32_t offset, std::uint32_t size) {
   std::uint8_t* const at = blockBytes(offset);
   const std::uint16_t before = loadWord(at - 2);
   if ((before & storeFormat::inUseBit) == 0) {
@@ -274,8 +267,7 @@ inline std::uint8_t* StringArena::freeBlockBefore(std::uint8_t* at, std::uint32_
   }
 }
 
-[[gnu::always_inline]] inline void StringArena::freeFollowedByFree(std::uint32_t offset,
-                                                                   std::uint32_t size) {
+inline void StringArena::freeFollowedByFree(std::uint32_t offset, std::uint32_t size) {
   std::uint8_t* const at = blockBytes(offset);
   const std::uint16_t before = loadWord(at - 2);
   const std::uint32_t end = offset + size;

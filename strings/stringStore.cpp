@@ -12,8 +12,8 @@ using namespace storeFormat;
 
 namespace {
 // Most strings are a few bytes long: up to 16 are copied in two fixed-size
-// moves that may overlap, instead of a library call. `to` and `from` do not
-// overlap (a copied string never lies in the block it goes to).
+// moves that may overlap each other. `to` and `from` do not overlap (a
+// copied string never lies in the block it goes to).
 template <std::size_t Chunk>
 void copyTwoChunks(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
   std::uint8_t head[Chunk];
@@ -149,12 +149,11 @@ StringHandle StringStore::allocate(std::uint32_t length, const std::uint8_t* cop
   const std::uint32_t blockSize = std::max<std::uint32_t>(length + blockOverhead, smallestBlock);
   if constexpr (fastPaths) {
     // The walks' first steps: the first arena's first free blocks, the first
-    // table. Anything else starts over from the first arena, out of line.
+    // table. Anything else starts over from the first arena.
     if (cells_.firstArena != 0) {
       StringArena arena = firstArena();
       const std::uint32_t offset = arena.takeFirstFit(blockSize, StringArena::nearFreeBlocks);
       if (offset != 0) {
-        // Read again after the block's writes rather than held across them.
         const PlacedBlock block{cells_.firstArena, offset};
         HandleTable table = firstTable();
         if (!table.provenHasFreeEntry()) return handOutBlock(block, length, copy);

@@ -1,12 +1,12 @@
 // The string store: numbered handles in a chain of HandleTables, each string's
-// bytes in a tagged block of a 32 KB StringArena, arenas and further tables
-// taken from the MemoryPool in the program's memory block.
+// bytes in a tagged block of a StringArena (32 KB as the program is built),
+// arenas and further tables taken from the MemoryPool in the program's memory
+// block. The records and their layouts are pictured in storeFormat.h.
 //
-// The records and their layouts are pictured in storeFormat.h. Values
-// never move once stored, so a resolved location stays valid across any later
-// allocation. Failures end the program through raiseError: 15 a string too
-// long, 14 no handle left, 7 the pool exhausted even after reclaiming, 242 the
-// store found damaged.
+// Values never move once stored, so a resolved location stays valid across
+// any later allocation. Failures end the program through raiseError: 15 a
+// string too long, 14 no handle left, 7 the pool exhausted even after
+// reclaiming, 242 the store found damaged.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,7 @@ class StringStore {
   void releaseString(StringHandle handle);
   StringBytes resolveString(StringHandle handle);
   // resolveString for a string in the first table and the first arena
-  // (nearly all), inline: false, `found` untouched, for any other. Only reads
+  // (nearly all): false, `found` untouched, for any other. Only reads
   // and checks come before that answer, so a resolveString of the same
   // handle after it reads and checks the same again and ends as it would
   // have.
@@ -101,13 +101,12 @@ class StringStore {
   StringHandle allocate(std::uint32_t length, const std::uint8_t* copy);
   // An allocation from the first arena of the chain on: first fit in each
   // arena's whole free list, then a fresh arena from the pool.
-  [[gnu::noinline]] StringHandle allocateFromChain(std::uint32_t blockSize, std::uint32_t length,
-                                                   const std::uint8_t* copy);
+  StringHandle allocateFromChain(std::uint32_t blockSize, std::uint32_t length,
+                                 const std::uint8_t* copy);
   // The rest of an allocation once `block` is taken: a handle from the
   // chain of tables, filled in; when none can be had, the block goes back
   // and the refusal is raised.
-  [[gnu::noinline]] StringHandle handOutBlock(PlacedBlock block, std::uint32_t length,
-                                              const std::uint8_t* copy);
+  StringHandle handOutBlock(PlacedBlock block, std::uint32_t length, const std::uint8_t* copy);
   // The taken entry and block filled in: the entry names the block, the
   // block its owner, and `copy` (if any) goes into it.
   StringHandle fillTaken(HandleTable& table, const TakenEntry& taken, StringArena& arena,
@@ -129,10 +128,10 @@ class StringStore {
   void releaseIn(HandleTable& table, StringHandle handle);
   // The arena at `paragraph`, which must be one of the chain: 242 otherwise.
   StringArena chainArena(std::uint16_t paragraph);
-  [[gnu::noinline]] void checkInChain(std::uint16_t paragraph);
+  void checkInChain(std::uint16_t paragraph);
   // resolveString when resolveInFirst does not answer, from the first table
   // of the chain on.
-  [[gnu::noinline]] StringBytes resolveFromChain(StringHandle handle);
+  StringBytes resolveFromChain(StringHandle handle);
   bool isFirstArena(std::uint16_t paragraph) const { return paragraph == firstArenaKey_; }
 
   StoreMemory memory_;

@@ -22,11 +22,7 @@ StringOrder compareBytes(const StringBytes& first, const StringBytes& second) {
   return first.length < second.length ? StringOrder::less : StringOrder::greater;
 }
 
-// Out of line, so that a constant's bound tests need no frame of their own
-// where they are not inlined.
-[[noreturn, gnu::noinline, gnu::cold]] void refuseConstant(const char* why) {
-  throw std::out_of_range(why);
-}
+[[noreturn]] void refuseConstant(const char* why) { throw std::out_of_range(why); }
 }  // namespace
 
 std::uint16_t StringValues::peek(std::uint16_t depth) const {
@@ -47,7 +43,7 @@ void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
 std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
   const std::size_t start = std::size_t{position} + 2;
   if (start > table.size()) refuseConstant("no constant at this position");
-  // The length field is a word of the store's own format, one load.
+  // The length field is a word of the store's own format.
   const std::size_t length = loadWord(table.data() + position);
   if (start + length > table.size()) refuseConstant("constant runs past the table");
   return {table.data() + start, length};
@@ -96,9 +92,9 @@ StringOrder StringValues::compareStrings() {
   peek(1);
   StringOrder order;
   if constexpr (fastPaths) {
-    // Nearly always both lie in the first table and arena: resolved inline,
-    // the second operand first, with no call before the releases, so that
-    // little is held across those; else both are resolved again in full.
+    // Nearly always both lie in the first table and arena, where
+    // resolveInFirst answers (the second operand first); else both are
+    // resolved again from the start.
     StringBytes second;
     StringBytes first;
     order =
@@ -122,10 +118,6 @@ StringOrder StringValues::compareResolved() {
 
 StringBytes StringValues::topString() { return store_.resolveString(peek(0)); }
 
-void StringValues::popString() {
-  const std::uint16_t entry = peek(0);
-  drop(1);
-  releaseIfTemporary(entry);
-}
+void StringValues::popString() { popEntry(peek(0)); }
 
 }  // namespace daycount
