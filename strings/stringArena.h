@@ -283,8 +283,8 @@ inline void StringArena::freeFollowedByFree(std::uint32_t offset, std::uint32_t 
   }
 }
 
-// The length is tested as soon as the size is known, so that it need not be
-// held through the other tests.
+// The length is tested against the size as soon as the head tag gives it,
+// before the trailer and the owner are read.
 inline std::uint32_t StringArena::checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
                                                   std::uint16_t length) const {
   const std::uint16_t tag = usedTag(offset);

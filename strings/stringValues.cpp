@@ -88,7 +88,7 @@ void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
 StringOrder StringValues::compareStrings() {
   // One check proves both operands are there: peek(1) throws unless it is.
   // The store never touches the stack, so the operands are read from it again
-  // for the releases instead of being held across the store calls.
+  // for the releases.
   peek(1);
   StringOrder order;
   if constexpr (fastPaths) {

@@ -69,7 +69,7 @@ class StringValues {
   void pushCopy(const std::uint8_t* bytes, std::uint16_t length);
   // The entry `depth` below the top (0: the top itself).
   std::uint16_t peek(std::uint16_t depth) const;
-  // Entries counted back from here take the top into the address itself.
+  // One past the top entry: the operands are counted back from it.
   const std::uint16_t* pastTop() const { return stack_.entries.data() + stack_.top; }
   void drop(std::uint16_t count) { stack_.top = static_cast<std::uint16_t>(stack_.top - count); }
   void releaseIfTemporary(std::uint16_t entry);
