@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "strings/memoryPool.h"
@@ -266,13 +267,13 @@ void StringStore::reclaimStringStore() {
 
 // ---- release and resolve ---------------------------------------------------
 
-bool StringStore::coveringTable(StringHandle handle, HandleTable& table) {
+std::optional<HandleTable> StringStore::coveringTable(StringHandle handle) {
   const ChainStop found = walkTables(
       [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
-  if (!found.stopped) return false;
-  table = HandleTable(memory_, found.at, sizes_);
+  if (!found.stopped) return std::nullopt;
+  HandleTable table(memory_, found.at, sizes_);
   table.proveHeader();
-  return true;
+  return table;
 }
 
 inline StringArena StringStore::chainArena(std::uint16_t paragraph) {
@@ -299,9 +300,9 @@ void StringStore::releaseString(StringHandle handle) {
 }
 
 void StringStore::releaseFromChain(StringHandle handle) {
-  HandleTable table = firstTable();
-  if (!coveringTable(handle, table)) memory_.damaged();
-  releaseIn(table, handle);
+  std::optional<HandleTable> table = coveringTable(handle);
+  if (!table) memory_.damaged();
+  releaseIn(*table, handle);
 }
 
 [[gnu::always_inline]] inline void StringStore::releaseIn(HandleTable& table, StringHandle handle) {
@@ -322,9 +323,9 @@ void StringStore::releaseFromChain(StringHandle handle) {
 StringBytes StringStore::resolveFromChain(StringHandle handle) {
   handle &= static_cast<StringHandle>(~inUseBit);
   if (handle == 0) return {};
-  HandleTable table = firstTable();
-  if (!coveringTable(handle, table)) return {};
-  const HandleEntry held = table.entry(handle);
+  const std::optional<HandleTable> table = coveringTable(handle);
+  if (!table) return {};
+  const HandleEntry held = table->entry(handle);
   if (held.length == 0) return {};
   return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
           held.length};

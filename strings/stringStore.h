@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/fastPaths.h"
@@ -118,10 +119,10 @@ class StringStore {
   // even that fails.
   std::uint16_t takeFromPool(std::uint16_t units);
   void reclaimStringStore();
-  // `table` becomes the view of the table whose handles reach `handle`, its
-  // header proven, found from the first table of the chain on; false when
-  // the chain ends below it.
-  bool coveringTable(StringHandle handle, HandleTable& table);
+  // The view of the table whose handles reach `handle`, its header proven,
+  // found from the first table of the chain on; none when the chain ends
+  // below it.
+  std::optional<HandleTable> coveringTable(StringHandle handle);
   // A release from the first table of the chain on; the release itself once
   // the table that covers the handle is found.
   [[gnu::noinline]] void releaseFromChain(StringHandle handle);
