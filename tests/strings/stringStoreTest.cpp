@@ -338,6 +338,50 @@ void allocateSmall(StoreFixture& f, StringHandle from, StringHandle lastHandle) 
   for (StringHandle h = from; h <= lastHandle; ++h) ASSERT_EQ(f.allocateFilled(1, 9), h);
 }
 
+// The resolve of a string in the first table and arena, taken alone where
+// the caller compares, answers exactly as the full resolve does, and for any
+// other handle leaves its answer untouched for the full resolve to give.
+TEST(StringStore, ResolveInFirstAnswersAsTheFullResolveOrNotAtAll) {
+  struct Case {
+    const char* name;
+    StringHandle handle;
+    bool answered;
+    std::uint16_t length;
+  };
+  const Case cases[] = {
+      {"the empty string", 0, true, 0},
+      {"in the first table and arena", 1, true, 14},
+      {"the same with bit 15 set", 0x8001, true, 14},
+      {"a free entry of the first table", 2, true, 0},
+      {"in the second arena", 3, false, 32750},
+      {"in the second table", 2048, false, 5},
+      {"beyond the chain of tables", 5000, false, 0},
+  };
+  StoreFixture f;
+  f.store.setUpStringStore();
+  ASSERT_EQ(f.allocateFilled(14, 1), 1);
+  ASSERT_EQ(f.allocateFilled(14, 2), 2);
+  ASSERT_EQ(f.allocateFilled(32750, 3), 3);  // fills a second arena
+  allocateSmall(f, 4, 2047);
+  ASSERT_EQ(f.allocateFilled(5, 4), 2048);
+  f.store.releaseString(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t untouched = 0;
+    StringBytes found{&untouched, 77};
+    EXPECT_EQ(f.store.resolveInFirst(c.handle, found), c.answered);
+    const StringBytes full = f.store.resolveString(c.handle);
+    EXPECT_EQ(full.length, c.length);
+    if (c.answered) {
+      EXPECT_EQ(found.bytes, full.bytes);
+      EXPECT_EQ(found.length, full.length);
+    } else {
+      EXPECT_EQ(found.bytes, &untouched);
+      EXPECT_EQ(found.length, 77);
+    }
+  }
+}
+
 TEST(StringStore, PoolRunsOut) {
   struct Case {
     const char* name;
