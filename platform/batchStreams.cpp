@@ -27,6 +27,9 @@ bool BufferedBatchStreams::readLine(std::string& line) {
     }
     inputStart_ = inputEnd_ = 0;
     if (atEnd_) return any;
+    // The rows so far go out before a read that may wait: a script that
+    // writes one request and waits for its row gets it.
+    output_->flush();
     const std::ptrdiff_t got = readBytes(input_.data(), input_.size());
     if (got <= 0) {
       atEnd_ = true;

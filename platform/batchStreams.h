@@ -29,7 +29,8 @@ class BatchStreams {
   // can no longer be read (readFailed then tells).
   virtual bool readLine(std::string& line) = 0;
   virtual bool readFailed() const = 0;
-  // Bytes for standard output; they may wait in a buffer until flushOutput.
+  // Bytes for standard output; they may wait in a buffer until flushOutput or
+  // until readLine has to read more.
   // Once a write has failed, the rest is dropped and outputFailed tells.
   virtual void writeOutput(std::string_view bytes) = 0;
   virtual void flushOutput() = 0;
