@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string_view>
 
 #include "app/batchRequests.h"
@@ -239,7 +240,15 @@ int runBatch(const std::vector<std::string>& sources, platform::BatchStreams& st
              const platform::MachineAnswers& answers, std::vector<std::string> environment) {
   platform::QuietMachine machine(answers, std::move(environment));
   BatchBody body(sources, streams);
-  runDaycount(machine, &body);
+  try {
+    runDaycount(machine, &body);
+  } catch (const std::bad_alloc&) {
+    // The host's own memory ran out (a line without end, say): the rows so
+    // far stand, and the run is no success.
+    streams.flushOutput();
+    streams.writeError("daycount: not enough memory to go on\n");
+    return batchCannotRead;
+  }
   if (!body.ran()) {
     // A start-up refusal: the program never began.
     streams.writeError("daycount: " + printable(machine.standardOutput()) + "\n");

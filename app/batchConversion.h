@@ -33,7 +33,8 @@ inline constexpr int batchCannotRead = 2;
 // writes the header and the rows to the streams' output, and returns the exit
 // status: 0 when every request converted, 1 when a row has an error, 2 when a
 // source could not be read (its message on standard error; the others are
-// still converted), standard output could not be written, or start-up refused.
+// still converted), standard output could not be written, start-up refused
+// or the host's memory ran out.
 int runBatch(const std::vector<std::string>& sources, platform::BatchStreams& streams,
              const platform::MachineAnswers& answers, std::vector<std::string> environment);
 
