@@ -116,10 +116,10 @@ TEST(BatchConversion, FailedRequestsGetTheirFieldsAndAnError) {
   }
 }
 
-// Without the program body begun again, what a run-time error leaves (the
-// fault pending in the unit, a half-used string stack, the variables of the
-// failed request) would reach the next request: each request after one that
-// failed gives the row it gives alone.
+// A run-time error breaks off its request in the middle of a statement;
+// nothing it leaves (the unit's state, the string store and stack, the
+// variables of the failed request) may reach the next: each request after one
+// that failed gives the row it gives alone.
 TEST(BatchConversion, RunTimeErrorLeavesNothingForTheNextRequest) {
   const std::string failures[] = {"J 1E100 1 2000 AD", "G 1 1 1E39 BC", "j 1 1E4000 1 ad"};
   const std::string requests[] = {"J 1 1 2000 AD", "g 1.5 2.5 4800.5 bc", "\"J\" &H1F 12 1 AD",
