@@ -125,7 +125,7 @@ inline std::string checkBatch(const std::uint8_t* data, std::size_t size) {
       if (!failed && fields[i].empty()) return "a converted row with an empty field";
     }
     // The row the request gives alone.
-    const batch::Run alone = batch::convert(line + "\n", software, terminal);
+    const batch::Run alone = batch::convert(line, software, terminal);
     if (alone.output.substr(batchHeader.size()) !=
         run.output.substr(rowStart, position - rowStart)) {
       return "a request's row depends on the requests before it";
