@@ -9,7 +9,7 @@
 #include "app/conversionSteps.h"
 #include "app/daycountProgram.h"
 #include "app/printableText.h"
-#include "console/numberFormatting.h"
+#include "console/writeNumber.h"
 #include "platform/quietMachine.h"
 #include "runtime/errorMeanings.h"
 
@@ -24,33 +24,32 @@ constexpr std::array<std::string_view, requestFields> rejections = {
     "calendar: not J or G", "day: not a number from 1 to 31", "month: not a number from 1 to 12",
     "year: not a number from 1 to 4800", "era: not AD or BC"};
 
-// The number as the result block shows it, without the sign position's blank
-// and the trailing blank; false for a value that has no text.
-bool appendNumber(std::string& row, ArithmeticUnit& unit, SingleReal variable) {
-  std::array<std::uint8_t, numberTextBytes> text;  // formatNumber writes the bytes shown
-  const std::optional<std::uint8_t> length = formatNumber(unit, unit.load(variable), text);
-  if (!length) return false;
-  const std::size_t begin = text[0] == ' ' ? 1 : 0;
-  row.append(reinterpret_cast<const char*>(text.data()) + begin, *length - 1 - begin);
-  row += ',';
-  return true;
-}
-
 // One request through the dialogue's steps, its answers taken from the
 // fields instead of typed.
 class RequestSteps : ConversionSteps {
  public:
-  RequestSteps(ProgramServices& services, ProgramVariables& variables, AnswerLine& answer)
-      : ConversionSteps(services, variables), answer_(answer) {}
+  RequestSteps(ProgramServices& services, ProgramVariables& variables, AnswerLine& answer,
+               RuntimeErrors& errors)
+      : ConversionSteps(services, variables), answer_(answer), errors_(errors) {}
 
   // The field the first rejection names, or none when every answer is
   // accepted and the date converted; a run-time error leaves by ProgramEnded.
   std::optional<Field> convertRequest(const std::vector<std::string_view>& fields);
-  // The accepted request's columns in front of its error column; false when a
-  // number has no text (the result block's run-time error 6).
-  bool appendResult(std::string& row);
+  // The accepted request's columns in front of its error column; a number
+  // without text is the result block's run-time error 6.
+  void appendResult(std::string& row);
 
  private:
+  // The number as the result block writes it, without the sign position's
+  // blank and the trailing blank, and a comma.
+  void appendNumber(std::string& row, SingleReal variable) {
+    std::array<std::uint8_t, numberTextBytes> text;  // numberText writes the bytes shown
+    ArithmeticUnit& unit = s_.arithmetic();
+    const std::uint8_t length = numberText(unit, errors_, unit.load(variable), text);
+    const std::size_t begin = text[0] == ' ' ? 1 : 0;
+    row.append(reinterpret_cast<const char*>(text.data()) + begin, length - 1 - begin);
+    row += ',';
+  }
   // The AnswerLine as a typed answer leaves it.
   void answerWith(std::string_view field) {
     const auto length =
@@ -63,6 +62,7 @@ class RequestSteps : ConversionSteps {
   }
 
   AnswerLine& answer_;
+  RuntimeErrors& errors_;
   bool julian_ = false;
   bool bc_ = false;
 };
@@ -92,21 +92,18 @@ std::optional<Field> RequestSteps::convertRequest(const std::vector<std::string_
   return std::nullopt;
 }
 
-bool RequestSteps::appendResult(std::string& row) {
-  ArithmeticUnit& unit = s_.arithmetic();
+void RequestSteps::appendResult(std::string& row) {
   row += julian_ ? "J," : "G,";
-  if (!appendNumber(row, unit, v_.dayIn) || !appendNumber(row, unit, v_.monthIn) ||
-      !appendNumber(row, unit, v_.yearIn)) {
-    return false;
-  }
+  appendNumber(row, v_.dayIn);
+  appendNumber(row, v_.monthIn);
+  appendNumber(row, v_.yearIn);
   row += bc_ ? "BC," : "AD,";
   row += julian_ ? "G," : "J,";
-  if (!appendNumber(row, unit, v_.dayOut) || !appendNumber(row, unit, v_.monthOut) ||
-      !appendNumber(row, unit, v_.yearOut)) {
-    return false;
-  }
+  appendNumber(row, v_.dayOut);
+  appendNumber(row, v_.monthOut);
+  appendNumber(row, v_.yearOut);
   row += textIs(text_.eraOut, Text::upperAD, Site::convertedEra) ? "AD," : "BC,";
-  return appendNumber(row, unit, v_.dayNumber);
+  appendNumber(row, v_.dayNumber);
 }
 
 class BatchBody final : public ProgramBody {
@@ -115,7 +112,7 @@ class BatchBody final : public ProgramBody {
       : sources_(sources), streams_(streams), terminal_(streams.outputIsTerminal()) {}
 
   void run(ProgramServices& services, ProgramVariables& variables, AnswerLine& answer,
-           const WorkArea& work) override;
+           RuntimeErrors& errors, const WorkArea& work) override;
 
   bool ran() const { return ran_; }
   int status() const { return status_; }
@@ -141,10 +138,10 @@ class BatchBody final : public ProgramBody {
 };
 
 void BatchBody::run(ProgramServices& services, ProgramVariables& variables, AnswerLine& answer,
-                    const WorkArea& work) {
+                    RuntimeErrors& errors, const WorkArea& work) {
   ran_ = true;
   services.beginProgramBody(Site::programStart);
-  RequestSteps steps(services, variables, answer);
+  RequestSteps steps(services, variables, answer, errors);
   streams_.writeOutput(batchHeader);
   static const std::vector<std::string> standardInputOnly = {
       std::string(platform::standardInputName)};
@@ -182,19 +179,17 @@ void BatchBody::convertLine(std::string_view line, RequestSteps& steps, ProgramS
                              std::to_string(requestFields));
     return;
   }
-  RuntimeErrorCode error = noRuntimeError;
+  RuntimeErrorCode error;
   try {
     if (const std::optional<Field> rejected = steps.convertRequest(fields_)) {
       writeFailedRow(line, rejections[static_cast<std::size_t>(*rejected)]);
       return;
     }
     row_.clear();
-    if (steps.appendResult(row_)) {
-      row_ += '\n';
-      streams_.writeOutput(row_);
-      return;
-    }
-    error = overflowError;
+    steps.appendResult(row_);
+    row_ += '\n';
+    streams_.writeOutput(row_);
+    return;
   } catch (const ProgramEnded&) {
     error = static_cast<RuntimeErrorCode>(work.currentErrorCode);
   }

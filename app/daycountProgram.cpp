@@ -92,7 +92,7 @@ void DaycountProgram::runProgramBody() {
   registers_ = ServiceRegisters{};  // clear at each start of the body
   ProgramServices services(core_.facilities, core_.work, *core_.arithmetic, registers_);
   if (body_ != nullptr) {
-    body_->run(services, variables_, input_.answer(), core_.work);
+    body_->run(services, variables_, input_.answer(), core_.errors, core_.work);
   } else {
     runDialogue(services, variables_);
   }

@@ -35,13 +35,13 @@ static_assert(memoryMapFor(daycountAreaSizes).dataAreaParagraph == 811 &&
 
 // A program body that takes the dialogue's place (many dates at once): it
 // runs from beginProgramBody to endProgram with the program's services and
-// variables, fills the AnswerLine itself, and finds the code of a run-time
-// error in the work area.
+// variables, fills the AnswerLine itself, raises its run-time errors as the
+// services do, and finds the code of one in the work area.
 class ProgramBody {
  public:
   virtual ~ProgramBody() = default;
   virtual void run(ProgramServices& services, ProgramVariables& variables, AnswerLine& answer,
-                   const WorkArea& work) = 0;
+                   RuntimeErrors& errors, const WorkArea& work) = 0;
 };
 
 class DaycountProgram final : public ProgramImage {
