@@ -115,7 +115,7 @@ class ArithmeticUnit {
   // Start-up: the fixed parts ORed with the reserved bits of the unit's own
   // initial control word (masked with E040h).
   void prepareControlWords(std::uint16_t reservedBits);
-  // Empty unit, exceptions cleared, controlWordDefault loaded.
+  // Empty unit, exceptions cleared, the default control word (defaultWord) loaded.
   void resetArithmetic();
 
   ExtendedReal load(SingleReal variable);
@@ -172,7 +172,7 @@ class ArithmeticUnit {
   ExtendedReal absolute(ExtendedReal a) const { return model_.absolute(a); }
   ExtendedReal roundToInteger(ExtendedReal a);
   RealOrder compare(ExtendedFields a, ExtendedFields b);
-  // The greatest integer not above a: controlWordFloor, round, default again.
+  // The greatest integer not above a: floorWord, round, defaultWord again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
   [[gnu::always_inline]] SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
