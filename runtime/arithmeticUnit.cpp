@@ -143,6 +143,10 @@ ExtendedFields ArithmeticUnit::loadOnModel(SingleReal variable) {
   return noted(model_.loadSingle(variable), InstructionKind::loadStore, false);
 }
 
+ExtendedFields ArithmeticUnit::loadIntegerOnModel(std::int64_t value) {
+  return noted(model_.loadInteger(value), InstructionKind::loadStore, true);
+}
+
 // Each model case judges whether it can fault before the model's call, so
 // its operands need not be kept across the call.
 ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields aFields, ExtendedFields bFields) {
@@ -185,10 +189,12 @@ ExtendedFields ArithmeticUnit::roundOnModel(ExtendedFields aFields, bool isOrdin
 RealOrder ArithmeticUnit::compare(ExtendedFields aFields, ExtendedFields bFields) {
   const ExtendedReal a = aFields.extended();
   const ExtendedReal b = bFields.extended();
-  if (ordinary(a) && ordinary(b)) {
-    const RealOrder result = ordinaryOrder(a, b);
-    noteFaults(InstructionKind::arithmetic, true);
-    return result;
+  if constexpr (fastPaths) {
+    if (ordinary(a) && ordinary(b)) {
+      const RealOrder result = ordinaryOrder(a, b);
+      noteFaults(InstructionKind::arithmetic, true);
+      return result;
+    }
   }
   const RealOrder result = model_.compare(a, b);
   noteFaults(InstructionKind::arithmetic, false);
@@ -196,11 +202,13 @@ RealOrder ArithmeticUnit::compare(ExtendedFields aFields, ExtendedFields bFields
 }
 
 ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
-  if (ordinary(a) && integral(a)) {
-    // Rounding changes nothing, so of the two control words only the last one counts.
-    model_.setControlWord(work_.controlWords.defaultWord);
-    noteFaults(InstructionKind::loadStore, true);
-    return a;
+  if constexpr (fastPaths) {
+    if (ordinary(a) && integral(a)) {
+      // Rounding changes nothing, so of the two control words only the last one counts.
+      model_.setControlWord(work_.controlWords.defaultWord);
+      noteFaults(InstructionKind::loadStore, true);
+      return a;
+    }
   }
   // The fault masks of the two words are the same, so the flags may be read
   // once the default word is back.
@@ -218,12 +226,14 @@ SingleReal ArithmeticUnit::storeOnModel(ExtendedFields aFields) {
 
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
   const ExtendedReal a = aFields.extended();
-  std::int64_t integer = 0;
-  if (smallInteger(a, integer)) {
-    const auto digits = static_cast<std::uint64_t>(integer < 0 ? -integer : integer);
-    if (digits < packedDecimalLimit) {
-      noteFaults(InstructionKind::loadStore, true);
-      return packedOfInteger(digits, a.negative());
+  if constexpr (fastPaths) {
+    std::int64_t integer = 0;
+    if (smallInteger(a, integer)) {
+      const auto digits = static_cast<std::uint64_t>(integer < 0 ? -integer : integer);
+      if (digits < packedDecimalLimit) {
+        noteFaults(InstructionKind::loadStore, true);
+        return packedOfInteger(digits, a.negative());
+      }
     }
   }
   const PackedDecimal result = model_.storePackedDecimal(a);
@@ -237,14 +247,16 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
 // their reads; any other pair is loaded and compared out of line, so that
 // the usual case saves no registers for it.
 RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
-  std::int64_t a = 0;
-  std::int64_t b = 0;
-  if (smallInteger(top, a) && smallInteger(variable, b)) [[likely]] {
-    const RealOrder order =
-        a == b ? RealOrder::equal : (a < b ? RealOrder::less : RealOrder::greater);
-    noteFaults(InstructionKind::loadStore, true);
-    noteFaults(InstructionKind::arithmetic, true);
-    return order;
+  if constexpr (fastPaths) {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (smallInteger(top, a) && smallInteger(variable, b)) [[likely]] {
+      const RealOrder order =
+          a == b ? RealOrder::equal : (a < b ? RealOrder::less : RealOrder::greater);
+      noteFaults(InstructionKind::loadStore, true);
+      noteFaults(InstructionKind::arithmetic, true);
+      return order;
+    }
   }
   return compareLoaded(top, variable);
 }

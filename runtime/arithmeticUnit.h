@@ -28,6 +28,7 @@
 
 #include <bit>
 
+#include "platform/fastPaths.h"
 #include "runtime/extendedReal.h"
 #include "runtime/ordinaryValues.h"
 #include "runtime/workArea.h"
@@ -217,8 +218,9 @@ class ArithmeticUnit {
     readFaults(kind);
   }
   // Operands that could raise no fault, and no flag left raised before them.
+  // Without the fast paths the flags are read after every operation.
   [[gnu::always_inline]] bool readFindsNothing(bool cannotFault) const {
-    return cannotFault && faultFlagsClear_;
+    return fastPaths && cannotFault && faultFlagsClear_;
   }
   // The note of a shortcut, which cannot fault (see Operands).
   [[gnu::always_inline]] void noteShortcut(InstructionKind kind, Operands operands) {
@@ -238,6 +240,7 @@ class ArithmeticUnit {
   // The cases of the operations that need the model, out of line: the
   // common cases above are inline in the expressions that use them.
   ExtendedFields loadOnModel(SingleReal variable);
+  ExtendedFields loadIntegerOnModel(std::int64_t value);
   ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields subtractOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
@@ -257,38 +260,36 @@ class ArithmeticUnit {
 };
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::load(SingleReal variable) {
-  const auto bits = std::bit_cast<std::uint32_t>(variable);
-  const std::uint32_t field = bits >> 23 & 0xFF;
-  const auto sign = static_cast<std::uint16_t>(bits >> 16 & extendedSignBit);
-  ExtendedReal result;
-  if (field - 1 < 0xFE) {
-    // A normal number, its most common kind first. The shift leaves the
-    // field's lowest bit where the integer bit goes, which is set anyway.
-    result = {extendedIntegerBit | std::uint64_t{bits} << 40,
-              static_cast<std::uint16_t>(sign | (field - 127 + extendedExponentBias))};
-  } else if ((bits << 1) == 0) {
-    result = {0, sign};
-  } else {
-    // Denormals, infinities and NaNs raise what they raise.
-    return loadOnModel(variable).extended();
+  if constexpr (fastPaths) {
+    const auto bits = std::bit_cast<std::uint32_t>(variable);
+    const std::uint32_t field = bits >> 23 & 0xFF;
+    const auto sign = static_cast<std::uint16_t>(bits >> 16 & extendedSignBit);
+    ExtendedReal result;
+    if (field - 1 < 0xFE) {
+      // A normal number, its most common kind first. The shift leaves the
+      // field's lowest bit where the integer bit goes, which is set anyway.
+      result = {extendedIntegerBit | std::uint64_t{bits} << 40,
+                static_cast<std::uint16_t>(sign | (field - 127 + extendedExponentBias))};
+      noteFaults(InstructionKind::loadStore, true);
+      return result;
+    }
+    if ((bits << 1) == 0) {
+      result = {0, sign};
+      noteFaults(InstructionKind::loadStore, true);
+      return result;
+    }
   }
-  noteFaults(InstructionKind::loadStore, true);
-  return result;
+  // Denormals, infinities and NaNs raise what they raise.
+  return loadOnModel(variable).extended();
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable,
                                                                         Operands after) {
-  // Such a value converts to a 64-bit integer and back unchanged, and one
-  // with fraction bits does not: fewer steps than taking the loaded value apart.
-  // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
   // The integer is the whole of the load: its encoding is the integer's, made
-  // only if something asks for it. The test is ordinaryValues::smallInteger's
-  // with the zero refused before the conversion back; written out, as that
-  // order costs about a hundred instructions less a conversion than calling it.
-  constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
-  if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
-    const auto integer = static_cast<std::int64_t>(variable);
-    if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
+  // only if something asks for it. A zero is loaded as a value, for its sign.
+  if constexpr (fastPaths) {
+    std::int64_t integer = 0;
+    if (ordinaryValues::smallInteger(variable, integer) && integer != 0) {
       noteShortcut(InstructionKind::loadStore, after);
       return WorkingValue::ofSmallInteger(integer);
     }
@@ -298,8 +299,11 @@ class ArithmeticUnit {
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value,
                                                                     Operands after) {
-  noteShortcut(InstructionKind::loadStore, after);
-  return ordinaryValues::extendedOfInteger(value);
+  if constexpr (fastPaths) {
+    noteShortcut(InstructionKind::loadStore, after);
+    return ordinaryValues::extendedOfInteger(value);
+  }
+  return loadIntegerOnModel(value).extended();
 }
 
 // A sum or difference of small integers is exact; a zero one is left to the
@@ -308,13 +312,15 @@ class ArithmeticUnit {
                                                                          WorkingValue b,
                                                                          bool subtracting,
                                                                          Operands operands) {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (a.smallInteger(x) && b.smallInteger(y)) {
-    const std::int64_t exact = subtracting ? x - y : x + y;
-    if (exact != 0) {
-      noteShortcut(InstructionKind::arithmetic, operands);
-      return WorkingValue::ofInteger(exact);
+  if constexpr (fastPaths) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    if (a.smallInteger(x) && b.smallInteger(y)) {
+      const std::int64_t exact = subtracting ? x - y : x + y;
+      if (exact != 0) {
+        noteShortcut(InstructionKind::arithmetic, operands);
+        return WorkingValue::ofInteger(exact);
+      }
     }
   }
   return {subtracting ? subtractOnModel(a.value(), b.value()).extended()
@@ -324,22 +330,26 @@ class ArithmeticUnit {
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a, WorkingValue b,
                                                                     Operands operands) {
   using namespace ordinaryValues;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t product = 0;
-  if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
-    noteShortcut(InstructionKind::arithmetic, operands);
-    return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
-                        : WorkingValue::ofInteger(product);
+  if constexpr (fastPaths) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t product = 0;
+    if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
+      noteShortcut(InstructionKind::arithmetic, operands);
+      return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
+                          : WorkingValue::ofInteger(product);
+    }
   }
   return {productOf(a.value(), b.value())};
 }
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a,
                                                                      ExtendedReal b) {
-  if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
-    noteFaults(InstructionKind::arithmetic, true);
-    return *exact;
+  if constexpr (fastPaths) {
+    if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
+      noteFaults(InstructionKind::arithmetic, true);
+      return *exact;
+    }
   }
   return multiplyOnModel(a, b).extended();
 }
@@ -347,15 +357,17 @@ class ArithmeticUnit {
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b,
                                                                   Operands operands) {
   using namespace ordinaryValues;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
-    if (x % y == 0) {
-      noteShortcut(InstructionKind::division, operands);
-      return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
-                    : WorkingValue::ofInteger(x / y);
+  if constexpr (fastPaths) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
+      if (x % y == 0) {
+        noteShortcut(InstructionKind::division, operands);
+        return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
+                      : WorkingValue::ofInteger(x / y);
+      }
+      return {divideIntegersOnModel(x, y).extended()};
     }
-    return {divideIntegersOnModel(x, y).extended()};
   }
   return {divideOnModel(a.value(), b.value()).extended()};
 }
@@ -363,24 +375,32 @@ class ArithmeticUnit {
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
   using namespace ordinaryValues;
   const bool isOrdinary = ordinary(a);
-  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary).extended();
-  noteFaults(InstructionKind::loadStore, true);
-  return a;
+  if constexpr (fastPaths) {
+    if (isOrdinary && integral(a)) {
+      noteFaults(InstructionKind::loadStore, true);
+      return a;
+    }
+  }
+  return roundOnModel(a, isOrdinary).extended();
 }
 
 [[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a, Operands operands) {
-  if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
-    noteShortcut(InstructionKind::loadStore, operands);
-    return *exact;
+  if constexpr (fastPaths) {
+    if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
+      noteShortcut(InstructionKind::loadStore, operands);
+      return *exact;
+    }
   }
   return storeOnModel(a);
 }
 
 [[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a, Operands operands) {
   // A zero's sign is not in its integer.
-  if (storesAsItIs(a)) {
-    noteShortcut(InstructionKind::loadStore, operands);
-    return static_cast<SingleReal>(a.integer);
+  if constexpr (fastPaths) {
+    if (storesAsItIs(a)) {
+      noteShortcut(InstructionKind::loadStore, operands);
+      return static_cast<SingleReal>(a.integer);
+    }
   }
   return store(a.value(), operands);
 }
