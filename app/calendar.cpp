@@ -68,7 +68,9 @@ ExtendedReal zeroOf(SingleReal zero) {
 // those of a statement that follows another in the same step, only the
 // unit's own operations and the arithmetic check (which reads no flag) come:
 // they need not test the unit's flag note. A statement works through its own
-// copy of the services, which no call sees.
+// copy of the services, which no call sees. The helpers are forced inline, so
+// that the integer one operation gives reaches the next as it is
+// (bench/README.md).
 template <Operands leaves>
 class Statement {
  public:

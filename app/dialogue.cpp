@@ -9,9 +9,8 @@ namespace daycount {
 
 namespace {
 
-// Every step of the dialogue is inline into its one loop: the dialogue then
-// lives in machine registers, and each call is the return point, its operand
-// and the table's indirect call.
+// The dialogue's steps, in the order of one conversion. The few forced
+// inline are those bench/README.md measures.
 class Dialogue {
  public:
   Dialogue(ProgramServices& services, ProgramVariables& variables)
@@ -21,18 +20,18 @@ class Dialogue {
         text_(variables.strings),
         all_(variables) {}
 
-  [[noreturn, gnu::always_inline]] void run();
+  [[noreturn]] void run();
 
  private:
   [[gnu::always_inline]] void write(std::uint16_t text, Site site) {
     s_.loadConstant(site, text);
     s_.writeText(Site(static_cast<std::uint16_t>(site) + siteStep));
   }
-  [[gnu::always_inline]] void writeVariable(StringHandle variable, Site site) {
+  void writeVariable(StringHandle variable, Site site) {
     s_.loadVariable(variable);
     s_.writeText(site);
   }
-  [[gnu::always_inline]] void writeNumber(SingleReal variable, Site site) {
+  void writeNumber(SingleReal variable, Site site) {
     s_.writeNumber(site, s_.arithmetic().load(variable));
   }
   [[gnu::always_inline]] bool textIs(StringHandle variable, std::uint16_t text, Site site) {
@@ -41,24 +40,23 @@ class Dialogue {
     return s_.compareStrings(Site(static_cast<std::uint16_t>(site) + siteStep)) ==
            StringOrder::equal;
   }
-  [[gnu::always_inline]] void assignConstant(std::uint16_t text, StringHandle& variable,
-                                             Site site) {
+  void assignConstant(std::uint16_t text, StringHandle& variable, Site site) {
     s_.loadConstant(site, text);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
-  [[gnu::always_inline]] void askText(Question question, StringHandle& variable, Site site) {
+  void askText(Question question, StringHandle& variable, Site site) {
     s_.beginInput(question);
     s_.nextStringItem(site);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
-  [[gnu::always_inline]] void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
+  void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
     variable = s_.arithmetic().store(value);
     s_.checkArithmetic(site);
   }
   // Asked until the stored answer lies between the bounds, both included.
-  [[gnu::always_inline]] void askNumber(Question question, SingleReal& variable, std::int64_t low,
-                                        std::int64_t high, Site site);
-  [[gnu::always_inline]] void rejectAnswer(std::uint16_t text, Site site) {
+  void askNumber(Question question, SingleReal& variable, std::int64_t low, std::int64_t high,
+                 Site site);
+  void rejectAnswer(std::uint16_t text, Site site) {
     write(text, site);
     s_.endLine();
   }
@@ -72,11 +70,11 @@ class Dialogue {
     Site rejection;
   };
   // Asked until the answer is one of the texts.
-  [[gnu::always_inline]] void askChoice(Question question, StringHandle& variable,
-                                        const Choices& choices, std::uint16_t rejection);
+  void askChoice(Question question, StringHandle& variable, const Choices& choices,
+                 std::uint16_t rejection);
   [[gnu::always_inline]] void normaliseEra();
-  [[gnu::always_inline]] void chooseDayNumber();
-  [[gnu::always_inline]] void convert();
+  void chooseDayNumber();
+  void convert();
   // One date of the result block: the calendar's name, the label, day - month
   // - year, a blank and the era; the sites of those writes.
   struct DateLine {
@@ -89,9 +87,8 @@ class Dialogue {
   [[gnu::always_inline]] void writeDate(const DateLine& line);
   [[gnu::always_inline]] void writeResult();
 
-  // The dialogue's own copy of the services: nothing outside sees it, so its
-  // table, work area and registers stay in machine registers across the
-  // calls. The calendar is given the program's services.
+  // The dialogue's own copy of the services, which nothing outside sees; the
+  // calendar is given the program's services.
   ProgramServices s_;
   ProgramServices& calendar_;
   NumericVariables& v_;
@@ -123,8 +120,8 @@ inline void Dialogue::askChoice(Question question, StringHandle& variable, const
                                 std::uint16_t rejection) {
   for (;;) {
     askText(question, variable, choices.answer);
-    // Unrolled: each test's text and site are then constants in the code, not
-    // read back from the table on every pass.
+    // Unrolled, so that each test's text and site are constants of the code
+    // rather than entries read back from the table on every pass.
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < choices.texts.size(); ++i) {
       if (textIs(variable, choices.texts[i], choices.tests[i])) return;

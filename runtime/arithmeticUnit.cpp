@@ -243,9 +243,7 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
 
 // Two small integers, zeros among them, are ordered as integers: the load
 // and the comparison of such values raise nothing, so each is only noted.
-// The order is found before the notes, so that nothing else is kept across
-// their reads; any other pair is loaded and compared out of line, so that
-// the usual case saves no registers for it.
+// Any other pair is loaded and compared as the model does.
 RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
   if constexpr (fastPaths) {
     std::int64_t a = 0;

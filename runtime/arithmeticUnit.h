@@ -21,9 +21,11 @@
 // 10^18, and the sum, difference, product or quotient of integers below 2^62
 // when it is an exact integer (a zero only where its sign is the same in
 // every rounding mode). Either way every value and every flag is the one the
-// model gives. Those shortcuts are inline (and the model's cases out of
-// line), so that an expression's integers stay in registers from one
-// operation to the next.
+// model gives. Every shortcut sits behind the fast-path switch in front of
+// the model's case; without the fast paths each operation is the model's,
+// with its flags read. The shortcuts that a calendar statement's chain of
+// integer operations goes through are forced inline, as bench/README.md
+// measures; the model's cases are calls.
 #pragma once
 
 #include <bit>
@@ -68,7 +70,7 @@ struct WorkingValue {
   }
   // An exact integer result, encoded when asked: it is known small below 2^62
   // in magnitude.
-  [[gnu::always_inline]] static WorkingValue ofInteger(std::int64_t exact) {
+  static WorkingValue ofInteger(std::int64_t exact) {
     constexpr std::int64_t limit = std::int64_t{1} << 62;
     return {.encoded = {},
             .known = exact > -limit && exact < limit,
@@ -76,26 +78,23 @@ struct WorkingValue {
             .integer = exact};
   }
   // A nonzero integer known to be below 2^62 in magnitude, encoded when asked.
-  [[gnu::always_inline]] static WorkingValue ofSmallInteger(std::int64_t small) {
+  static WorkingValue ofSmallInteger(std::int64_t small) {
     return {.encoded = {}, .known = true, .deferred = true, .integer = small};
   }
   // A zero result: small, 0, its sign in the value.
-  [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) {
+  static WorkingValue ofZero(ExtendedReal zero) {
     return {.encoded = zero, .known = true, .integer = 0};
   }
 };
 
-// A value as the out-of-line model cases take and give it: the two fields
-// that carry it, its other words being zero. They pass in two registers as
-// they are, where a whole ExtendedReal would first be put together with its
-// zero words, and taken apart again after the call.
+// A value as the model cases take and give it: the two fields that carry it,
+// its other words being zero.
 struct ExtendedFields {
   std::uint64_t significand;
   std::uint16_t signExponent;
 
-  [[gnu::always_inline]] ExtendedFields(ExtendedReal x)
-      : significand(x.significand), signExponent(x.signExponent) {}
-  [[gnu::always_inline]] ExtendedReal extended() const { return {significand, signExponent}; }
+  ExtendedFields(ExtendedReal x) : significand(x.significand), signExponent(x.signExponent) {}
+  ExtendedReal extended() const { return {significand, signExponent}; }
 };
 
 // Where an operation's operands come from. `justGiven`: the unit's own
@@ -121,44 +120,32 @@ class ArithmeticUnit {
 
   ExtendedReal load(SingleReal variable);
   // The same load, carrying the integer of a nonzero integral value below 2^62.
-  [[gnu::always_inline]] WorkingValue loadCarrying(SingleReal variable) {
-    return loadCarrying(variable, Operands::any);
-  }
+  WorkingValue loadCarrying(SingleReal variable) { return loadCarrying(variable, Operands::any); }
   [[gnu::always_inline]] ExtendedReal constant(std::int64_t value) {
     return constant(value, Operands::any);
   }
   // The same after the unit's own operation just before (see Operands).
   WorkingValue loadCarrying(SingleReal variable, Operands after);
   ExtendedReal constant(std::int64_t value, Operands after);
-  [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal add(ExtendedReal a, ExtendedReal b) {
     return add(WorkingValue{a}, WorkingValue{b}).value();
   }
-  [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
     return subtract(WorkingValue{a}, WorkingValue{b}).value();
   }
   // With nothing known of the operands, an exact product is told from the
   // significands at once, without taking the operands apart as integers.
-  [[gnu::always_inline]] ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
-    return productOf(a, b);
-  }
-  [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal multiply(ExtendedReal a, ExtendedReal b) { return productOf(a, b); }
+  ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
     return divide(WorkingValue{a}, WorkingValue{b}).value();
   }
   // The same operations on operands that may carry the small integer they
   // hold, as an expression's results do: a chain of integer operations then
   // decodes no intermediate value, and encodes only those a model case needs.
-  [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b) {
-    return add(a, b, Operands::any);
-  }
-  [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b) {
-    return subtract(a, b, Operands::any);
-  }
-  [[gnu::always_inline]] WorkingValue multiply(WorkingValue a, WorkingValue b) {
-    return multiply(a, b, Operands::any);
-  }
-  [[gnu::always_inline]] WorkingValue divide(WorkingValue a, WorkingValue b) {
-    return divide(a, b, Operands::any);
-  }
+  WorkingValue add(WorkingValue a, WorkingValue b) { return add(a, b, Operands::any); }
+  WorkingValue subtract(WorkingValue a, WorkingValue b) { return subtract(a, b, Operands::any); }
+  WorkingValue multiply(WorkingValue a, WorkingValue b) { return multiply(a, b, Operands::any); }
+  WorkingValue divide(WorkingValue a, WorkingValue b) { return divide(a, b, Operands::any); }
   // And on operands from where `operands` says.
   [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b, Operands operands) {
     return addOrSubtract(a, b, false, operands);
@@ -176,13 +163,13 @@ class ArithmeticUnit {
   // The greatest integer not above a: floorWord, round, defaultWord again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
-  [[gnu::always_inline]] SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
+  SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
   SingleReal store(ExtendedReal a, Operands operands);
   // A known integer of at most 24 bits converts to binary32 as it is.
-  [[gnu::always_inline]] SingleReal store(WorkingValue a) { return store(a, Operands::any); }
+  SingleReal store(WorkingValue a) { return store(a, Operands::any); }
   // A known nonzero integer of at most 24 bits: the store converts it as it
   // is, and a read of the variable then carries that same integer again.
-  [[gnu::always_inline]] static bool storesAsItIs(const WorkingValue& a) {
+  static bool storesAsItIs(const WorkingValue& a) {
     constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
     return a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit;
   }
@@ -212,23 +199,24 @@ class ArithmeticUnit {
   // After every operation; `cannotFault`: its operands could raise none of
   // the fault flags. Inline, as its usual answer is to do nothing; the read
   // is laid out of the way, so that the usual answer costs one branch not taken.
-  [[gnu::always_inline]] void noteFaults(InstructionKind kind, bool cannotFault) {
+  void noteFaults(InstructionKind kind, bool cannotFault) {
     if (readFindsNothing(cannotFault)) [[likely]]
       return;
     readFaults(kind);
   }
   // Operands that could raise no fault, and no flag left raised before them.
   // Without the fast paths the flags are read after every operation.
-  [[gnu::always_inline]] bool readFindsNothing(bool cannotFault) const {
+  bool readFindsNothing(bool cannotFault) const {
     return fastPaths && cannotFault && faultFlagsClear_;
   }
   // The note of a shortcut, which cannot fault (see Operands).
-  [[gnu::always_inline]] void noteShortcut(InstructionKind kind, Operands operands) {
+  void noteShortcut(InstructionKind kind, Operands operands) {
     if (operands == Operands::any) noteFaults(kind, true);
   }
   void readFaults(InstructionKind kind);
   template <class Result>
   Result noted(Result result, InstructionKind kind, bool cannotFault);
+  // A call of its own, so that the rare read costs the usual case nothing.
   template <class Result>
   [[gnu::noinline]] Result readFaultsPassing(Result result, InstructionKind kind);
 
@@ -237,8 +225,7 @@ class ArithmeticUnit {
   // add and subtract: one shortcut for both.
   WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting, Operands operands);
 
-  // The cases of the operations that need the model, out of line: the
-  // common cases above are inline in the expressions that use them.
+  // The cases of the operations that need the model.
   ExtendedFields loadOnModel(SingleReal variable);
   ExtendedFields loadIntegerOnModel(std::int64_t value);
   ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
@@ -246,11 +233,12 @@ class ArithmeticUnit {
   ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b);
   // A quotient of small integers, b nonzero: it cannot fault, and the model
-  // takes the integers as they are, with no encoding first.
+  // takes the integers as they are.
   ExtendedFields divideIntegersOnModel(std::int64_t a, std::int64_t b);
   ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedFields a);
-  // compareReals' case of a pair that is not two small integers.
+  // compareReals' case of a pair that is not two small integers, a call of
+  // its own so that the usual comparison of two integers stays short.
   [[gnu::noinline]] RealOrder compareLoaded(ExtendedFields top, SingleReal variable);
 
   ExtendedModel& model_;
@@ -343,8 +331,7 @@ class ArithmeticUnit {
   return {productOf(a.value(), b.value())};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a,
-                                                                     ExtendedReal b) {
+inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a, ExtendedReal b) {
   if constexpr (fastPaths) {
     if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
       noteFaults(InstructionKind::arithmetic, true);
@@ -372,7 +359,7 @@ class ArithmeticUnit {
   return {divideOnModel(a.value(), b.value()).extended()};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
+inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
   using namespace ordinaryValues;
   const bool isOrdinary = ordinary(a);
   if constexpr (fastPaths) {
