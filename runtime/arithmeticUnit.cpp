@@ -147,34 +147,33 @@ ExtendedFields ArithmeticUnit::loadIntegerOnModel(std::int64_t value) {
   return noted(model_.loadInteger(value), InstructionKind::loadStore, true);
 }
 
-// Each model case judges whether it can fault before the model's call, so
-// its operands need not be kept across the call.
-ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+// An operation of two values on the model. Two ordinary values cannot
+// fault, nor a division of them by a nonzero one; the case judges that
+// before the model's call, so its operands need not be kept across the call.
+template <ArithmeticUnit::PairOperation operation>
+ExtendedFields ArithmeticUnit::pairOnModel(ExtendedFields aFields, ExtendedFields bFields,
+                                           InstructionKind kind) {
   const ExtendedReal a = aFields.extended();
   const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b);
-  return noted(model_.add(a, b), InstructionKind::arithmetic, cannotFault);
+  const bool cannotFault =
+      ordinary(a) && ordinary(b) && (kind != InstructionKind::division || !isZero(b));
+  return noted((model_.*operation)(a, b), kind, cannotFault);
 }
 
-ExtendedFields ArithmeticUnit::subtractOnModel(ExtendedFields aFields, ExtendedFields bFields) {
-  const ExtendedReal a = aFields.extended();
-  const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b);
-  return noted(model_.subtract(a, b), InstructionKind::arithmetic, cannotFault);
+ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::add>(a, b, InstructionKind::arithmetic);
 }
 
-ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields aFields, ExtendedFields bFields) {
-  const ExtendedReal a = aFields.extended();
-  const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b);
-  return noted(model_.multiply(a, b), InstructionKind::arithmetic, cannotFault);
+ExtendedFields ArithmeticUnit::subtractOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::subtract>(a, b, InstructionKind::arithmetic);
 }
 
-ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields aFields, ExtendedFields bFields) {
-  const ExtendedReal a = aFields.extended();
-  const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b) && !isZero(b);
-  return noted(model_.divide(a, b), InstructionKind::division, cannotFault);
+ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::multiply>(a, b, InstructionKind::arithmetic);
+}
+
+ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::divide>(a, b, InstructionKind::division);
 }
 
 ExtendedFields ArithmeticUnit::divideIntegersOnModel(std::int64_t a, std::int64_t b) {

@@ -226,6 +226,9 @@ class ArithmeticUnit {
   WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting, Operands operands);
 
   // The cases of the operations that need the model.
+  using PairOperation = ExtendedReal (ExtendedModel::*)(ExtendedReal, ExtendedReal);
+  template <PairOperation operation>
+  ExtendedFields pairOnModel(ExtendedFields a, ExtendedFields b, InstructionKind kind);
   ExtendedFields loadOnModel(SingleReal variable);
   ExtendedFields loadIntegerOnModel(std::int64_t value);
   ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
