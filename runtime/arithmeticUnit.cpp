@@ -1,9 +1,6 @@
 #include "runtime/arithmeticUnit.h"
 
-#include <bit>
-#include <cstring>
 #include <optional>
-#include <utility>
 
 #include "runtime/runtimeErrors.h"
 
@@ -33,71 +30,6 @@ RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
 // Binary32 below 2^127 in magnitude: a store can round it to 2^127 at most,
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
-// Integers below 10^18 are what the packed decimal store holds: small
-// integers (below 2^62), as smallInteger finds them.
-static_assert(packedDecimalLimit < std::uint64_t{1} << 62);
-
-// Eight decimal digits (below 10^8) as four packed pairs, the lowest pair in
-// the lowest byte. The digits are split side by side in lanes of one word
-// (two of 32 bits, then four of 16), each division by 100 or 10 a multiply
-// by its reciprocal that is exact for the lane's range, so no digit costs a
-// division of its own.
-std::uint32_t packedPairs(std::uint32_t below1e8) {
-  std::uint64_t lanes = std::uint64_t{below1e8 / 10000} << 32 | below1e8 % 10000;
-  // Lanes below 10^4: x / 100 == x * 5243 >> 19, and the product stays below 2^26.
-  const std::uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007F;
-  lanes = (lanes - hundreds * 100) | hundreds << 16;
-  // Lanes below 100: x / 10 == x * 103 >> 10, and the product stays below 2^14.
-  const std::uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000F;
-  lanes += tens * 6;  // x + 6 (x / 10) is the pair's byte, tens high and ones low
-  lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
-  return static_cast<std::uint32_t>(lanes | lanes >> 16);
-}
-
-// An integer below 10^18 as the packed decimal store gives it: two digits a
-// byte, least significant first, the sign in bit 7 of byte 9; put together
-// as bytes 0 to 7 and bytes 8 and 9.
-PackedDecimal packedOfInteger(std::uint64_t digits, bool negative) {
-  constexpr std::uint64_t eightDigits = 100000000;
-  const std::uint64_t upper = digits / eightDigits;  // below 10^10
-  const std::uint64_t low =
-      std::uint64_t{packedPairs(static_cast<std::uint32_t>(upper % eightDigits))} << 32 |
-      packedPairs(static_cast<std::uint32_t>(digits % eightDigits));
-  const auto top = static_cast<std::uint16_t>(upper / eightDigits);  // below 100
-  const auto high = static_cast<std::uint16_t>((top + 6 * (top / 10)) | (negative ? 0x8000 : 0));
-  PackedDecimal result;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(result.data(), &low, 8);
-    std::memcpy(result.data() + 8, &high, 2);
-  } else {
-    for (int index = 0; index < 8; ++index) {
-      result[index] = static_cast<std::uint8_t>(low >> (8 * index));
-    }
-    result[8] = static_cast<std::uint8_t>(high & 0xFF);
-    result[9] = static_cast<std::uint8_t>(high >> 8);
-  }
-  return result;
-}
-
-// The ordering of two ordinary values: zeros equal whatever their signs,
-// otherwise the sign, then exponent and significand as one magnitude.
-RealOrder ordinaryOrder(ExtendedReal a, ExtendedReal b) {
-  const bool aZero = isZero(a);
-  const bool bZero = isZero(b);
-  if (aZero && bZero) return RealOrder::equal;
-  const bool aNegative = !aZero && a.negative();
-  const bool bNegative = !bZero && b.negative();
-  if (aNegative != bNegative) return aNegative ? RealOrder::less : RealOrder::greater;
-  const auto magnitude = [](ExtendedReal x, bool zero) {
-    return zero ? std::pair<int, std::uint64_t>{-1, 0}
-                : std::pair<int, std::uint64_t>{x.biasedExponent(), x.significand};
-  };
-  const auto aMagnitude = magnitude(a, aZero);
-  const auto bMagnitude = magnitude(b, bZero);
-  if (aMagnitude == bMagnitude) return RealOrder::equal;
-  return (aMagnitude > bMagnitude) != aNegative ? RealOrder::greater : RealOrder::less;
-}
-
 }  // namespace
 
 void ArithmeticUnit::prepareControlWords(std::uint16_t reservedBits) {
@@ -188,27 +120,13 @@ ExtendedFields ArithmeticUnit::roundOnModel(ExtendedFields aFields, bool isOrdin
 RealOrder ArithmeticUnit::compare(ExtendedFields aFields, ExtendedFields bFields) {
   const ExtendedReal a = aFields.extended();
   const ExtendedReal b = bFields.extended();
-  if constexpr (fastPaths) {
-    if (ordinary(a) && ordinary(b)) {
-      const RealOrder result = ordinaryOrder(a, b);
-      noteFaults(InstructionKind::arithmetic, true);
-      return result;
-    }
-  }
+  const bool cannotFault = ordinary(a) && ordinary(b);
   const RealOrder result = model_.compare(a, b);
-  noteFaults(InstructionKind::arithmetic, false);
+  noteFaults(InstructionKind::arithmetic, cannotFault);
   return result;
 }
 
 ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
-  if constexpr (fastPaths) {
-    if (ordinary(a) && integral(a)) {
-      // Rounding changes nothing, so of the two control words only the last one counts.
-      model_.setControlWord(work_.controlWords.defaultWord);
-      noteFaults(InstructionKind::loadStore, true);
-      return a;
-    }
-  }
   // The fault masks of the two words are the same, so the flags may be read
   // once the default word is back.
   const bool isOrdinary = ordinary(a);
@@ -225,16 +143,6 @@ SingleReal ArithmeticUnit::storeOnModel(ExtendedFields aFields) {
 
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
   const ExtendedReal a = aFields.extended();
-  if constexpr (fastPaths) {
-    std::int64_t integer = 0;
-    if (smallInteger(a, integer)) {
-      const auto digits = static_cast<std::uint64_t>(integer < 0 ? -integer : integer);
-      if (digits < packedDecimalLimit) {
-        noteFaults(InstructionKind::loadStore, true);
-        return packedOfInteger(digits, a.negative());
-      }
-    }
-  }
   const PackedDecimal result = model_.storePackedDecimal(a);
   noteFaults(InstructionKind::loadStore, false);
   return result;

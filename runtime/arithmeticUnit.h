@@ -16,10 +16,9 @@
 // store with no overflow) needs no read. And the operations whose result is
 // exact and raise no flag on the 8087 are done here, without the model:
 // loading a zero or a normal binary32 value or an integer, storing a value
-// that binary32 holds exactly, comparing ordinary values, rounding a value
-// that is already an integer, the packed decimal store of an integer below
-// 10^18, and the sum, difference, product or quotient of integers below 2^62
-// when it is an exact integer (a zero only where its sign is the same in
+// that binary32 holds exactly, comparing a small integer with a variable that
+// holds one, and the sum, difference, product or quotient of integers below
+// 2^62 when it is an exact integer (a zero only where its sign is the same in
 // every rounding mode). Either way every value and every flag is the one the
 // model gives. Every shortcut sits behind the fast-path switch in front of
 // the model's case; without the fast paths each operation is the model's,
@@ -363,15 +362,7 @@ inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a, ExtendedReal b) {
 }
 
 inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
-  using namespace ordinaryValues;
-  const bool isOrdinary = ordinary(a);
-  if constexpr (fastPaths) {
-    if (isOrdinary && integral(a)) {
-      noteFaults(InstructionKind::loadStore, true);
-      return a;
-    }
-  }
-  return roundOnModel(a, isOrdinary).extended();
+  return roundOnModel(a, ordinaryValues::ordinary(a)).extended();
 }
 
 [[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a, Operands operands) {
