@@ -90,7 +90,8 @@ class Statement {
   }
   // An input that several statements read: the fast path reads it once and
   // takes the integer that read carried for the later ones.
-  Real readShared(SharedInput& input) const requires(leaves == Operands::justGiven) {
+  [[gnu::always_inline]] Real readShared(SharedInput& input) const
+      requires(leaves == Operands::justGiven) {
     if constexpr (fastPaths) {
       if (input.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(input.integer));
       const WorkingValue value = services_.arithmetic().loadCarrying(input.variable, leaves);
@@ -99,7 +100,7 @@ class Statement {
     }
     return read(input.variable);
   }
-  Real constant(std::int64_t value) const {
+  [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value, leaves));
   }
   [[gnu::always_inline]] Stored store(SingleReal& variable, Real value, Site site) const {

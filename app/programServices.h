@@ -44,8 +44,8 @@ class ProgramServices {
   ArithmeticUnit& arithmetic() const { return *unit_; }
 
  private:
-  void call(FacilitySlot slot) { table_->call(slot); }
-  void callAt(Site site, FacilitySlot slot) {
+  [[gnu::always_inline]] void call(FacilitySlot slot) { table_->call(slot); }
+  [[gnu::always_inline]] void callAt(Site site, FacilitySlot slot) {
     work_->returnPoint = static_cast<std::uint16_t>(site);
     call(slot);
   }
@@ -59,16 +59,19 @@ class ProgramServices {
   ServiceRegisters* registers_;
 };
 
-// Each call stores its operands and return point, then calls the table's slot.
+// Each call stores its operands and return point, then calls the table's slot;
+// the calls the dialogue makes most are forced inline (bench/README.md).
 inline void ProgramServices::beginProgramBody(Site site) {
   callAt(site, FacilitySlot::beginProgramBody);
 }
 
 inline void ProgramServices::clearScreen() { call(FacilitySlot::clearScreen); }
 
-inline void ProgramServices::endLine() { call(FacilitySlot::endLine); }
+[[gnu::always_inline]] inline void ProgramServices::endLine() { call(FacilitySlot::endLine); }
 
-inline void ProgramServices::writeText(Site site) { callAt(site, FacilitySlot::writeText); }
+[[gnu::always_inline]] inline void ProgramServices::writeText(Site site) {
+  callAt(site, FacilitySlot::writeText);
+}
 
 inline void ProgramServices::writeNumber(Site site, ExtendedReal value) {
   registers_->setTop(value);
@@ -89,12 +92,13 @@ inline ExtendedReal ProgramServices::nextNumberItem() {
   return registers_->top;
 }
 
-inline void ProgramServices::loadConstant(Site site, std::uint16_t position) {
+[[gnu::always_inline]] inline void ProgramServices::loadConstant(Site site,
+                                                                 std::uint16_t position) {
   registers_->word = position;
   callAt(site, FacilitySlot::loadConstant);
 }
 
-inline void ProgramServices::loadVariable(StringHandle handle) {
+[[gnu::always_inline]] inline void ProgramServices::loadVariable(StringHandle handle) {
   registers_->word = handle;
   call(FacilitySlot::loadVariable);
 }
@@ -104,12 +108,12 @@ inline void ProgramServices::assignString(Site site, StringHandle& variable) {
   callAt(site, FacilitySlot::assignString);
 }
 
-inline StringOrder ProgramServices::compareStrings(Site site) {
+[[gnu::always_inline]] inline StringOrder ProgramServices::compareStrings(Site site) {
   callAt(site, FacilitySlot::compareStrings);
   return static_cast<StringOrder>(registers_->order);
 }
 
-inline void ProgramServices::checkArithmetic(Site site) {
+[[gnu::always_inline]] inline void ProgramServices::checkArithmetic(Site site) {
   callAt(site, FacilitySlot::checkArithmetic);
 }
 
@@ -152,11 +156,13 @@ class Real {
   [[gnu::always_inline]] friend Real operator/(Real a, Real b) {
     return a.with(a.unit().divide(a.value_, b.value_, Operands::justGiven));
   }
-  friend Real floor(Real a) { return a.with(a.services_->intFloor(a.value_.value())); }
+  [[gnu::always_inline]] friend Real floor(Real a) {
+    return a.with(a.services_->intFloor(a.value_.value()));
+  }
 
  private:
   Real with(WorkingValue value) const { return Real(*services_, value); }
-  Real with(ExtendedReal value) const { return Real(*services_, value); }
+  [[gnu::always_inline]] Real with(ExtendedReal value) const { return Real(*services_, value); }
   ArithmeticUnit& unit() const { return services_->arithmetic(); }
 
   ProgramServices* services_;
