@@ -57,7 +57,7 @@ class ConversionSteps {
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
   // The answer's text item, assigned to the variable.
-  [[gnu::always_inline]] void takeText(StringHandle& variable, Site site) {
+  void takeText(StringHandle& variable, Site site) {
     s_.nextStringItem(site);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
@@ -68,8 +68,7 @@ class ConversionSteps {
   // The answer's number item stored; true when the stored value lies between
   // the bounds, both included. `site` owns the store and the two tests; the
   // rejection's site follows them.
-  [[gnu::always_inline]] bool numberAccepted(SingleReal& variable, std::int64_t low,
-                                             std::int64_t high, Site site) {
+  bool numberAccepted(SingleReal& variable, std::int64_t low, std::int64_t high, Site site) {
     ArithmeticUnit& unit = s_.arithmetic();
     storeNumber(variable, s_.nextNumberItem(), at(site, 0));
     const RealOrder belowLow = s_.compareReals(unit.constant(low), variable);
@@ -81,7 +80,7 @@ class ConversionSteps {
   }
   // Which of the choices' texts the text answer already in the variable is,
   // by its place among them; -1 for none.
-  [[gnu::always_inline]] int choiceIndex(StringHandle variable, const Choices& choices) {
+  int choiceIndex(StringHandle variable, const Choices& choices) {
     // Unrolled, so that each test's text and site are constants of the code
     // rather than entries read back from the table on every pass.
 #pragma GCC unroll 4
