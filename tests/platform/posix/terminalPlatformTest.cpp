@@ -119,7 +119,11 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   host->installHandlers();
   termios raw{};
   ASSERT_EQ(tcgetattr(terminal.slave(), &raw), 0);
-  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_lflag & (ISIG | NOFLSH), ISIG | NOFLSH)
+      << "the terminal's own signal keys kept, and nothing flushed when one is typed";
+  EXPECT_EQ(raw.c_cc[VINTR], before.c_cc[VINTR]);
+  EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
   EXPECT_EQ(raw.c_oflag & OPOST, 0u);
 
@@ -127,8 +131,7 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   writeAt(*host, 1, 1, "THE DAYCOUNT-MASTER");
   EXPECT_EQ(host->readKey(), (Key{'a', 0}));
   EXPECT_EQ(host->readKey(), (Key{'b', 0}));
-  terminal.type("\x03\x13");
-  EXPECT_EQ(host->readKey(), (Key{3, 0})) << "Ctrl+C is a key, not a signal";
+  terminal.type("\x13");
   EXPECT_EQ(host->readKey(), (Key{19, 0})) << "Ctrl+S is a key, not flow control";
   terminal.type("\x1b");
   EXPECT_EQ(host->readKey(), (Key{27, 0x01})) << "a lone Esc, once its wait is over";
@@ -146,6 +149,32 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   EXPECT_EQ(screen.row(), 2);
   EXPECT_EQ(screen.column(), 1);
   EXPECT_EQ(host->fatalSignal(), 0);
+}
+
+// Where the user's settings disable the terminal's interrupt, quit and
+// suspend characters, Ctrl+C, Ctrl+\ and Ctrl+Z are bytes like any other;
+// one left enabled is the terminal's, and never reaches the program as a key.
+TEST(TerminalPlatform, DisabledSignalCharactersAreKeys) {
+  PseudoTerminal terminal;
+  termios settings{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &settings), 0);
+  settings.c_cc[VINTR] = _POSIX_VDISABLE;
+  settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+  settings.c_cc[VSUSP] = 'X';  // suspend moved to another key
+  ASSERT_EQ(tcsetattr(terminal.slave(), TCSANOW, &settings), 0);
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  host->installHandlers();
+  // The slave is no controlling terminal here: its X sends no signal, and is
+  // not read as a key either.
+  terminal.type("\x03\x1cX\x1a");
+  EXPECT_EQ(host->readKey(), (Key{3, 0}));
+  EXPECT_EQ(host->readKey(), (Key{28, 0}));
+  EXPECT_EQ(host->readKey(), (Key{26, 0}));
+  host->restoreHandlers();
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+  EXPECT_TRUE(sameMode(settings, after));
 }
 
 // A refusal is all that reaches the terminal, and its line is ended there
