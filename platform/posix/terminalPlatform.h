@@ -7,13 +7,12 @@
 // Raw mode lasts for the whole run: no echo, no line buffering, no flow
 // control from keys, no output processing; the terminal's own interrupt,
 // quit and suspend characters keep their signals (a disabled one is a byte).
-// Nothing ever flushes typed-ahead input (no TCSAFLUSH, NOFLSH). Every change to the terminal and to signal
-// dispositions is entered in one undo path as it is made; the undo path runs
-// at restoreHandlers, and from the destructor on any other way out: the grid
-// stays on the screen, the scroll region is reset, the cursor is visible in
-// the terminal's own shape where the program's cursor stood, the line is
-// ended unless it stands in column 1 (a refusal written to a terminal gets
-// its line end too), and the terminal has its original mode back.
+// Nothing ever flushes typed-ahead input (no TCSAFLUSH, NOFLSH). Every change to the terminal and
+// to signal dispositions is entered in one undo path as it is made; the undo path runs at
+// restoreHandlers, and from the destructor on any other way out: the grid stays on the screen, the
+// scroll region is reset, the cursor is visible in the terminal's own shape where the program's
+// cursor stood, the line is ended unless it stands in column 1 (a refusal written to a terminal
+// gets its line end too), and the terminal has its original mode back.
 //
 // The screen's changes are gathered and leave in one write before the host
 // waits for a key and at the end; while further keys are already waiting (a

@@ -32,6 +32,15 @@ std::optional<long long> bytesWritten(pid_t process) {
   return std::nullopt;
 }
 
+// The process's state letter in /proc ('T': stopped), 0 where it cannot be read.
+char processState(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t nameEnd = line.rfind(')');
+  return nameEnd == std::string::npos || nameEnd + 2 >= line.size() ? 0 : line[nameEnd + 2];
+}
+
 // Waits, at most `limit`, for `done`; true when it came.
 template <typename Condition>
 bool waitUntil(std::chrono::milliseconds limit, Condition done) {
@@ -120,6 +129,137 @@ TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {
   EXPECT_TRUE(endedInTime && sameMode(before, after)) << "the terminal's mode not given back";
   ::close(slave);
   ::close(master);
+}
+
+// The program as a job of a shell with job control runs it: a parent in the
+// same session (so that its process group is not orphaned and a stop really
+// stops it), in a process group of its own in the terminal's foreground. The
+// parent reports on `report`: the program's process id, then "S" for every
+// stop it sees, then "E" when the program ended.
+pid_t startAsJob(const std::string& slaveName, int report) {
+  const pid_t parent = ::fork();
+  if (parent != 0) return parent;
+  ::setsid();
+  const int terminal = ::open(slaveName.c_str(), O_RDWR);
+  if (terminal < 0) ::_exit(127);
+  ::signal(SIGTTOU, SIG_IGN);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(terminal, ::getpgrp());
+    for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
+    ::signal(SIGTTOU, SIG_DFL);
+    ::execl(DAYCOUNT_BINARY, DAYCOUNT_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(program, program);
+  ::tcsetpgrp(terminal, program);
+  [[maybe_unused]] ssize_t n = ::write(report, &program, sizeof program);
+  for (int status = 0; ::waitpid(program, &status, WUNTRACED) == program;) {
+    if (WIFSTOPPED(status)) {
+      n = ::write(report, "S", 1);
+      continue;
+    }
+    n = ::write(report, "E", 1);
+    ::_exit(0);
+  }
+  ::_exit(1);
+}
+
+// SIGTSTP and SIGCONT sent back to back: the stop is over before the program
+// acts on it, so it runs on, not stopped, and draws its screen whole again.
+// While the terminal does not read, both are certain to come before the
+// program can act on the stop; while it reads, now and then they do.
+TEST(StalledTerminal, StopAndContinueTogetherLeaveTheProgramRunning) {
+  for (const bool stalled : {false, true}) {
+    SCOPED_TRACE(stalled ? "while the terminal does not read" : "the terminal reading");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slaveName = ::ptsname(master);
+    setSize(master, 80, 25);
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t parent = startAsJob(slaveName, report[1]);
+    ASSERT_GE(parent, 0);
+    ::close(report[1]);
+    pid_t program = 0;
+    ASSERT_EQ(::read(report[0], &program, sizeof program), static_cast<ssize_t>(sizeof program));
+    ::fcntl(report[0], F_SETFL, O_NONBLOCK);
+    std::string reported;
+    const auto readReport = [&] {
+      char bytes[16];
+      for (ssize_t n; (n = ::read(report[0], bytes, sizeof bytes)) > 0;) {
+        reported.append(bytes, static_cast<std::size_t>(n));
+      }
+      return reported;
+    };
+    std::string drawn;
+    const auto drain = [&] {
+      char bytes[4096];
+      for (pollfd ready{master, POLLIN, 0}; ::poll(&ready, 1, 0) > 0;) {
+        const ssize_t n = ::read(master, bytes, sizeof bytes);
+        if (n <= 0) break;
+        drawn.append(bytes, static_cast<std::size_t>(n));
+      }
+      return drawn;
+    };
+    const auto drawnSoon = [&](const std::string& text) {
+      return waitUntil(std::chrono::seconds(10),
+                       [&] { return drain().find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(drawnSoon("Type J or G: ?")) << drawn;
+
+    const int pairs = stalled ? 1 : 20;
+    for (int pair = 0; pair < pairs; ++pair) {
+      if (stalled) {
+        // Keys and resizes, each redrawing the grid, until the terminal takes no more.
+        const std::string keys = std::string(255, 'x') + "\r" + std::string(255, 'y');
+        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        bool full = false;
+        for (int resize = 0; resize < 200 && !full; ++resize) {
+          const long long written = bytesWritten(program).value_or(0);
+          setSize(master, resize % 2 == 0 ? 100 : 80, resize % 2 == 0 ? 30 : 25);
+          full = !waitUntil(std::chrono::milliseconds(300),
+                            [&] { return bytesWritten(program).value_or(0) > written + 64; });
+        }
+        ASSERT_TRUE(full) << "the terminal went on taking the output";
+      }
+      drawn.clear();
+      ASSERT_EQ(::kill(program, SIGTSTP), 0);
+      // A stalled program cannot act on the stop: a pause lets it record the
+      // stop first (sent together, the system may drop the stop itself).
+      if (stalled) ::poll(nullptr, 0, 100);
+      ASSERT_EQ(::kill(program, SIGCONT), 0);
+      if (stalled) ::poll(nullptr, 0, 100);
+      setSize(master, 80, 25);
+      // The grid drawn whole again, and keys still taken: the program runs.
+      const std::string key(1, static_cast<char>('a' + pair % 26));
+      EXPECT_TRUE(drawnSoon("\x1b[2J")) << "pair " << pair << ": not drawn again";
+      ASSERT_EQ(::write(master, key.data(), 1), 1);
+      EXPECT_TRUE(drawnSoon(key)) << "pair " << pair << ": the key not drawn";
+      EXPECT_NE(processState(program), 'T') << "pair " << pair << ": stopped";
+      // A stop the program acted on before the continue came is a stop, which
+      // the continue ends; a stalled program acts on none.
+      if (stalled) {
+        EXPECT_EQ(readReport().find('S'), std::string::npos) << "stopped at all";
+      }
+      if (::testing::Test::HasFailure()) break;
+    }
+
+    ::kill(program, SIGCONT);
+    ::kill(program, SIGTERM);
+    EXPECT_TRUE(waitUntil(std::chrono::seconds(5), [&] {
+      drain();
+      return readReport().find('E') != std::string::npos;
+    })) << "the program did not end on SIGTERM";
+    ::kill(program, SIGKILL);
+    int status = 0;
+    ::waitpid(parent, &status, 0);
+    ::close(report[0]);
+    ::close(master);
+  }
 }
 
 }  // namespace
