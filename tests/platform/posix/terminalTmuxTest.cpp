@@ -4,7 +4,9 @@
 // missing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -217,6 +219,70 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
   run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n");
+  EXPECT_EQ(run.file("after"), run.file("before"));
+}
+
+// The terminal's own interrupt and quit keys end the program as their signals
+// do, within a second: the screen kept, the terminal's mode given back, the
+// shell going on in a row of its own, and death by that signal.
+TEST(TerminalTmux, InterruptAndQuitKeysEndTheProgram) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT's default action would dump one
+  struct Case {
+    const char* key;
+    const char* status;
+  };
+  for (const Case& c : {Case{"C-c", "130\n"}, Case{"'C-\\'", "131\n"}}) {
+    SCOPED_TRACE(c.key);
+    TmuxRun run;
+    run.waitForRow(6, calendarQuestion);
+    run.type("J");
+    run.press("Enter");
+    run.waitForRow(7, dayQuestion);
+    run.type("2");
+    run.waitForRow(7, std::string(dayQuestion) + "2");
+    const auto pressed = std::chrono::steady_clock::now();
+    run.press(c.key);
+    const Pane ended =
+        run.waitFor("the program ended", [&](const Pane&) { return !run.file("status").empty(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(1));
+    const Pane done = run.waitForText("PANE-DONE");
+    EXPECT_EQ(run.file("status"), c.status) << "death by the key's signal";
+    EXPECT_EQ(run.file("after"), run.file("before")) << "the terminal's mode given back";
+    EXPECT_EQ(ended.rows[5], std::string(calendarQuestion) + "J") << ended.text();
+    EXPECT_EQ(ended.rows[6], std::string(dayQuestion) + "2") << ended.text();
+    // The shell's next output (its note of the signal, or PANE-DONE) from the next row on.
+    EXPECT_EQ(done.rows[6], std::string(dayQuestion) + "2") << done.text();
+    EXPECT_FALSE(done.rows[7].empty()) << done.text();
+  }
+}
+
+// The suspend key stops the program and gives the terminal back; fg brings
+// the same screen back, and the program takes keys again.
+TEST(TerminalTmux, SuspendKeyStopsAndFgBringsTheSameScreenBack) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  TmuxRun run;
+  run.waitForRow(6, calendarQuestion);
+  run.type("G");
+  run.press("Enter");
+  run.waitForRow(7, dayQuestion);
+  run.type("3");
+  const Pane before = run.waitForRow(7, std::string(dayQuestion) + "3");
+  run.press("C-z");
+  run.waitForText("PANE-STOPPED");
+  EXPECT_EQ(run.file("stopped"), run.file("before")) << "the terminal's own mode while stopped";
+  run.letContinue();
+  const Pane back =
+      run.waitFor("the screen drawn again", [&](const Pane& p) { return p.rows == before.rows; });
+  EXPECT_EQ(back.rows, before.rows) << back.text();
+  EXPECT_EQ(back.cursorRow, before.cursorRow);
+  EXPECT_EQ(back.cursorColumn, before.cursorColumn);
+  EXPECT_TRUE(back.cursorVisible);
+  run.type("1");
+  run.waitForRow(7, std::string(dayQuestion) + "31");
+  ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
+  run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("after"), run.file("before"));
 }
 
