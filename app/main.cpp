@@ -8,6 +8,7 @@
 
 #include "app/commandLine.h"
 #include "app/daycountProgram.h"
+#include "app/runOnHost.h"
 #include "platform/hostSelection.h"
 #include "runtime/hardwareExtended.h"
 #include "runtime/startup.h"
@@ -64,8 +65,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "daycount: %s\n", chosen.refusal.c_str());
       return 2;
     }
-    const int status = runDaycount(*chosen.host);
-    return platform::endHost(std::move(chosen.host), status);
+    return runOnHost(std::move(chosen.host), runDaycount);
   } catch (const std::bad_alloc&) {
     // Too little memory for the host itself (the host, if any, is given back by now).
     return refuseForLackOfMemory();

@@ -7,11 +7,16 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "app/runOnHost.h"
 #include "platform/posix/terminalPlatform.h"
 #include "tests/support/vtScreen.h"
 
@@ -149,6 +154,61 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   EXPECT_EQ(screen.row(), 2);
   EXPECT_EQ(screen.column(), 1);
   EXPECT_EQ(host->fatalSignal(), 0);
+}
+
+// An exception that nothing else catches is an internal fault: the terminal
+// is given back as at every end, with the screen drawn, and only then one
+// line on standard error names the fault; the exit status is not 0.
+TEST(TerminalPlatform, InternalFaultGivesTheTerminalBackAndSaysSo) {
+  struct Case {
+    const char* label;
+    std::function<void()> fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"logic_error", [] { throw std::logic_error("StringStack is full"); },
+       "daycount: internal fault: StringStack is full\n"},
+      {"out_of_range", [] { throw std::out_of_range("constant 9 beyond the table"); },
+       "daycount: internal fault: constant 9 beyond the table\n"},
+      {"not a standard exception", [] { throw 42; },
+       "daycount: internal fault: an exception of an unknown kind\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PseudoTerminal terminal;
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal.slave(), &before), 0);
+    std::unique_ptr<TerminalPlatform> host =
+        TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+    ASSERT_TRUE(host);
+    TerminalPlatform* running = host.get();
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    const int status = runOnHost(
+        std::move(host),
+        [&](Platform&) {
+          running->installHandlers();
+          writeAt(*running, 1, 1, "THE DAYCOUNT-MASTER");
+          running->setCursorPosition(0, 0, 19);
+          c.fault();
+          return 0;
+        },
+        errors);
+    EXPECT_EQ(status, internalFaultStatus);
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+    EXPECT_TRUE(sameMode(before, after)) << "the terminal's mode not given back";
+    testing::VtScreen screen(80, 25);
+    screen.feed(terminal.drawnUntil("\x1b[0 q"));  // the terminal's own cursor back: the end
+    EXPECT_EQ(screen.at(1, 19), U'R');
+    EXPECT_TRUE(screen.cursorShown());
+    EXPECT_EQ(screen.row(), 2) << "the line ended after the program's cursor";
+    std::rewind(errors);
+    char text[256] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, errors);
+    std::fclose(errors);
+    EXPECT_EQ(std::string(text, length), c.message);
+  }
 }
 
 // Where the user's settings disable the terminal's interrupt, quit and
