@@ -137,7 +137,8 @@ TEST(TerminalTmux, EveryEndLeavesTheShellARowOfItsOwnAndTheCursorShapeBack) {
   const Case cases[] = {
       {"normal end", "", {"1", "1", "2000", "AD", "N"}, 0, 23, "Please send any suggestions"},
       {"run-time error", "", {"1E100"}, 0, 10, "Error 6 at pgm-ctr: "},
-      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7, calendarRow.substr(0, 60)},
+      // The view holds the cursor's row: the error report stays in sight.
+      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7, "Error 6 at pgm-ctr: "},
       {"SIGTERM", "", {}, SIGTERM, 8, std::string(dayQuestion) + "2"},
   };
   for (const Case& c : cases) {
@@ -220,6 +221,67 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n");
   EXPECT_EQ(run.file("after"), run.file("before"));
+}
+
+// The transcript's lines of `answers` in pipe mode.
+std::vector<std::string> pipeTranscript(const std::string& answers) {
+  std::vector<std::string> lines;
+  std::istringstream transcript(runBinary({}, answers).standardOutput);
+  for (std::string line; std::getline(transcript, line);) lines.push_back(line);
+  return lines;
+}
+
+// An 80 x 24 terminal, the size of most terminal windows, runs the README's
+// session in mode 3 and shows rows 1 to 24 of its screen: the screen the pipe
+// transcript ends with, the shell going on below its last line.
+TEST(TerminalTmux, TwentyFourRowsShowTheWholeSession) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const std::vector<std::string> transcript = pipeTranscript("J\n1\n1\n2000\nAD\nN\n");
+  ASSERT_EQ(transcript.size(), 22u) << "a screen that never scrolled";
+  TmuxRun run("", 80, 24);
+  run.waitForRow(6, calendarQuestion);
+  for (const char* answer : {"J", "1", "1", "2000", "AD", "N"}) {
+    run.type(answer);
+    run.press("Enter");
+  }
+  const Pane ended = run.waitForText("PANE-DONE");
+  EXPECT_EQ(run.file("status"), "0\n");
+  std::vector<std::string> expected = transcript;
+  expected.push_back("PANE-DONE");
+  expected.resize(24);
+  EXPECT_EQ(ended.rows, expected) << ended.text();
+}
+
+// An 80 x 8 terminal follows the cursor: while the fifth answer is typed its
+// last row holds the era question (the grid's row 10) and the typed text, the
+// cursor behind it; at the end the closing line is in view, and the shell
+// goes on on a row of its own below it.
+TEST(TerminalTmux, EightRowsKeepTheCursorsRowInView) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const std::vector<std::string> transcript = pipeTranscript("J\n1\n1\n2000\nAD\nN\n");
+  TmuxRun run("", 80, 8);
+  run.waitForRow(6, calendarQuestion);
+  for (const char* answer : {"J", "1", "1", "2000"}) {
+    run.type(answer);
+    run.press("Enter");
+  }
+  run.type("AD");
+  const Pane typing = run.waitForRow(8, std::string(eraQuestion) + "AD");
+  const std::vector<std::string> rows3to10(transcript.begin() + 2, transcript.begin() + 10);
+  EXPECT_EQ(typing.rows, rows3to10) << typing.text();
+  EXPECT_TRUE(typing.cursorVisible);
+  EXPECT_EQ(typing.cursorRow, 8);
+  EXPECT_EQ(typing.cursorColumn, static_cast<int>(eraQuestion.size()) + 3);
+
+  run.press("Enter");
+  run.type("N");
+  run.press("Enter");
+  const Pane ended = run.waitForText("PANE-DONE");
+  EXPECT_EQ(run.file("status"), "0\n");
+  EXPECT_EQ(run.file("after"), run.file("before"));
+  std::vector<std::string> expected(transcript.end() - 7, transcript.end());
+  expected.push_back("PANE-DONE");
+  EXPECT_EQ(ended.rows, expected) << ended.text();
 }
 
 // The terminal's own interrupt and quit keys end the program as their signals

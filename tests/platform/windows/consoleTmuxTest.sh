@@ -136,7 +136,7 @@ tmuxIn new-session -d -x 30 -y 25 "'$wine' '$exe'; echo EXIT=\$?; sleep 600"
 waitFor "EXIT="
 # wine's console breaks the long line over three rows of 30.
 refusal=$(tmuxIn capture-pane -p -t 0 | head -n 3 | tr -d '\n')
-[[ "$refusal" == "daycount: the terminal is 30 x 25; the program needs at least 40 x 25" ]] ||
+[[ "$refusal" == "daycount: the terminal is 30 x 25; the program needs at least 40 columns" ]] ||
   fail "the refusal is '$refusal'"
 waitFor "EXIT=2"
 
