@@ -36,26 +36,21 @@ TEST(PipeEndToEnd, OneConversionWritesItsTranscript) {
             "Please send any suggestions to: daycount@example.org (daycount maintainers)\n");
 }
 
-// The last answer without its line end is still an answer: the result block
-// is shown, and the end of input then ends the program at the next question.
+// The last answer without its line end is still an answer: the transcript is
+// the one the same answers give with it, the result block shown and the end
+// of input then ending the program at the next question.
 TEST(PipeEndToEnd, LastAnswerWithoutItsLineEndIsTaken) {
-  for (const char* lineEnd : {"", "\r"}) {
-    const auto run = runBinary({}, std::string("J\n1\n1\n2000\nAD") + lineEnd);
+  const auto ended = runBinary({}, "J\n1\n1\n2000\nAD\n");
+  const std::string& transcript = ended.standardOutput;
+  EXPECT_NE(transcript.find("\n(Julian Day number is  2451558 )\n"), std::string::npos)
+      << transcript;
+  const std::string lastRow = "\nDo you want to input another date? (Y/N)?\n";
+  ASSERT_GE(transcript.size(), lastRow.size());
+  EXPECT_EQ(transcript.substr(transcript.size() - lastRow.size()), lastRow);
+  for (const char* input : {"J\n1\n1\n2000\nAD", "J\n1\n1\n2000\nAD\r"}) {
+    const auto run = runBinary({}, input);
     EXPECT_EQ(run.exitStatus, 0);
-    const std::string tail =
-        "Indicate whether this is BC or AD (enter AD or BC): ? AD\n"
-        "\n"
-        "\n"
-        "************************************************\n"
-        "Julian (d/m/y)    1 - 1 - 2000  AD is\n"
-        "Gregorian (d/m/y)  14 - 1 - 2000  AD\n"
-        "(Julian Day number is  2451558 )\n"
-        "************************************************\n"
-        "\n"
-        "Do you want to input another date? (Y/N)?\n";
-    ASSERT_GE(run.standardOutput.size(), tail.size()) << run.standardOutput;
-    EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - tail.size()), tail)
-        << ::testing::PrintToString(lineEnd);
+    EXPECT_EQ(run.standardOutput, transcript) << ::testing::PrintToString(input);
   }
 }
 

@@ -59,18 +59,45 @@ void setSize(int master, int columns, int rows) {
   ::ioctl(master, TIOCSWINSZ, &size);
 }
 
+// Two answers of 255 characters, the first rejected, and then resizes, each
+// drawing the whole grid again, until the terminal, whose master side nobody
+// reads, takes no more of `program`'s output (the signal handler's byte to its
+// wake-up pipe is no draw). False when it went on taking it.
+bool stallTerminal(int master, pid_t program) {
+  const std::string keys = std::string(255, 'x') + "\r" + std::string(255, 'y');
+  if (::write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return false;
+  for (int resize = 0; resize < 200; ++resize) {
+    const long long written = bytesWritten(program).value_or(0);
+    setSize(master, resize % 2 == 0 ? 100 : 80, resize % 2 == 0 ? 30 : 25);
+    if (!waitUntil(std::chrono::milliseconds(500),
+                   [&] { return bytesWritten(program).value_or(0) > written + 64; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A pseudo-terminal's master side, its slave ready to open, at 80 x 25; -1 when none.
+int openMaster() {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return -1;
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    ::close(master);
+    return -1;
+  }
+  setSize(master, 80, 25);
+  return master;
+}
+
 bool sameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag;
 }
 
 TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int master = openMaster();
   ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
   const std::string slaveName = ::ptsname(master);
-  setSize(master, 80, 25);
   const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(slave, 0);
   termios before{};
@@ -101,19 +128,7 @@ TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {
     ::waitpid(child, &status, 0);
     GTEST_SKIP() << "/proc/<pid>/io is not readable here: the stall cannot be seen";
   }
-  // Two answers of 255 characters, the first rejected, and then resizes, each
-  // drawing the whole grid again, until the terminal takes no more (the
-  // signal handler's byte to its wake-up pipe is no draw).
-  const std::string keys = std::string(255, 'x') + "\r" + std::string(255, 'y');
-  ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  bool stalled = false;
-  for (int resize = 0; resize < 200 && !stalled; ++resize) {
-    const long long written = bytesWritten(child).value_or(0);
-    setSize(master, resize % 2 == 0 ? 100 : 80, resize % 2 == 0 ? 30 : 25);
-    stalled = !waitUntil(std::chrono::milliseconds(500),
-                         [&] { return bytesWritten(child).value_or(0) > written + 64; });
-  }
-  ASSERT_TRUE(stalled) << "the terminal went on taking the output";
+  ASSERT_TRUE(stallTerminal(master, child)) << "the terminal went on taking the output";
 
   ASSERT_EQ(::kill(child, SIGTERM), 0);
   const bool endedInTime = waitUntil(std::chrono::seconds(5), [&] { return ended(status); });
@@ -173,12 +188,9 @@ pid_t startAsJob(const std::string& slaveName, int report) {
 TEST(StalledTerminal, StopAndContinueTogetherLeaveTheProgramRunning) {
   for (const bool stalled : {false, true}) {
     SCOPED_TRACE(stalled ? "while the terminal does not read" : "the terminal reading");
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int master = openMaster();
     ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
     const std::string slaveName = ::ptsname(master);
-    setSize(master, 80, 25);
     int report[2];
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
     const pid_t parent = startAsJob(slaveName, report[1]);
@@ -214,17 +226,7 @@ TEST(StalledTerminal, StopAndContinueTogetherLeaveTheProgramRunning) {
     const int pairs = stalled ? 1 : 20;
     for (int pair = 0; pair < pairs; ++pair) {
       if (stalled) {
-        // Keys and resizes, each redrawing the grid, until the terminal takes no more.
-        const std::string keys = std::string(255, 'x') + "\r" + std::string(255, 'y');
-        ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        bool full = false;
-        for (int resize = 0; resize < 200 && !full; ++resize) {
-          const long long written = bytesWritten(program).value_or(0);
-          setSize(master, resize % 2 == 0 ? 100 : 80, resize % 2 == 0 ? 30 : 25);
-          full = !waitUntil(std::chrono::milliseconds(300),
-                            [&] { return bytesWritten(program).value_or(0) > written + 64; });
-        }
-        ASSERT_TRUE(full) << "the terminal went on taking the output";
+        ASSERT_TRUE(stallTerminal(master, program)) << "the terminal went on taking the output";
       }
       drawn.clear();
       ASSERT_EQ(::kill(program, SIGTSTP), 0);

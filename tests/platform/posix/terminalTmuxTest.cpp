@@ -20,6 +20,17 @@ namespace {
 
 using namespace daycount::testing;
 
+// The program at the day question, `calendar` answered and `day` typed and shown.
+Pane answerCalendarAndTypeDay(const TmuxRun& run, const std::string& calendar,
+                              const std::string& day) {
+  run.waitForRow(6, calendarQuestion);
+  run.type(calendar);
+  run.press("Enter");
+  run.waitForRow(7, dayQuestion);
+  run.type(day);
+  return run.waitForRow(7, std::string(dayQuestion) + day);
+}
+
 TEST(TerminalTmux, WholeConversionWithEditingKeysAndTheTerminalGivenBack) {
   if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
   TmuxRun run;
@@ -103,12 +114,7 @@ TEST(TerminalTmux, WholeConversionWithEditingKeysAndTheTerminalGivenBack) {
 TEST(TerminalTmux, SigtermDuringAQuestionGivesTheTerminalBack) {
   if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
   TmuxRun run;
-  run.waitForRow(6, calendarQuestion);
-  run.type("G");
-  run.press("Enter");
-  run.waitForRow(7, dayQuestion);
-  run.type("2");
-  run.waitForRow(7, std::string(dayQuestion) + "2");
+  answerCalendarAndTypeDay(run, "G", "2");
   ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
   const Pane ended = run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n") << "death by SIGTERM";
@@ -298,12 +304,7 @@ TEST(TerminalTmux, InterruptAndQuitKeysEndTheProgram) {
   for (const Case& c : {Case{"C-c", "130\n"}, Case{"'C-\\'", "131\n"}}) {
     SCOPED_TRACE(c.key);
     TmuxRun run;
-    run.waitForRow(6, calendarQuestion);
-    run.type("J");
-    run.press("Enter");
-    run.waitForRow(7, dayQuestion);
-    run.type("2");
-    run.waitForRow(7, std::string(dayQuestion) + "2");
+    answerCalendarAndTypeDay(run, "J", "2");
     const auto pressed = std::chrono::steady_clock::now();
     run.press(c.key);
     const Pane ended =
@@ -325,12 +326,7 @@ TEST(TerminalTmux, InterruptAndQuitKeysEndTheProgram) {
 TEST(TerminalTmux, SuspendKeyStopsAndFgBringsTheSameScreenBack) {
   if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
   TmuxRun run;
-  run.waitForRow(6, calendarQuestion);
-  run.type("G");
-  run.press("Enter");
-  run.waitForRow(7, dayQuestion);
-  run.type("3");
-  const Pane before = run.waitForRow(7, std::string(dayQuestion) + "3");
+  const Pane before = answerCalendarAndTypeDay(run, "G", "3");
   run.press("C-z");
   run.waitForText("PANE-STOPPED");
   EXPECT_EQ(run.file("stopped"), run.file("before")) << "the terminal's own mode while stopped";
