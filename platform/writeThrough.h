@@ -1,10 +1,10 @@
-// The writes a host lets through: a host that watches none of the cell
-// stores, BIOS words and cursor calls (it shows the grid from the page and the
-// data area when it needs to) tells the Platform base where the display page
-// and the BIOS data area live, so that such a write is made in place with no
-// call to the host. A host that watches them tells nothing, and every write
-// stays its call. The bytes written are the same either way: the PC model's
-// own calls make them with these same helpers.
+// The writes a PC model lets through: as it watches none of the cell stores,
+// BIOS words and cursor calls (a host shows the grid from the page and the
+// data area when it needs to), it says where the display page and the BIOS
+// data area live, so that a MachineView makes such a write in place with no
+// call. A model that watches them (watchEveryWrite) says nothing, and every
+// write stays its call. The bytes written are the same either way: the PC
+// model's own calls make them with these same helpers.
 #pragma once
 
 #include <array>
@@ -26,14 +26,13 @@ struct WriteThrough {
   std::uint8_t* bios = nullptr;         // the data area's 256 bytes; nullptr: every write a call
 };
 
-// A run of cells inside the display page, of any length but one; out of line,
-// so that the store of one cell stays small enough to be made in place.
-[[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                      std::size_t count, std::uint8_t attribute);
+// A run of cells inside the display page, of any length but one.
+void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                    std::uint8_t attribute);
 
-// Cells that lie together in the page: one cell in place, a longer run out of line.
-[[gnu::always_inline]] inline void storeOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                               std::size_t count, std::uint8_t attribute) {
+// Cells that lie together in the page: one cell at once, a longer run by storeRunOnPage.
+inline void storeOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                        std::uint8_t attribute) {
   if (count == 1) {
     cells[0] = characters[0];
     cells[1] = attribute;
@@ -43,9 +42,7 @@ struct WriteThrough {
 }
 
 // A word of the data area, low byte first; a word at FFh puts its high byte at 00h.
-// Where the offset is known to be even, as a cursor word's is, the wrap test folds away.
-[[gnu::always_inline]] inline void storeBiosWord(std::uint8_t* bios, std::uint16_t offset,
-                                                 std::uint16_t value) {
+inline void storeBiosWord(std::uint8_t* bios, std::uint16_t offset, std::uint16_t value) {
   const std::uint8_t at = offset & 0xFF;
   const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
                                           static_cast<std::uint8_t>(value >> 8)};
@@ -58,13 +55,13 @@ struct WriteThrough {
 }
 
 // The cursor's shape into the data area's cursor type word.
-[[gnu::always_inline]] inline void storeCursorShape(std::uint8_t* bios, std::uint16_t shape) {
+inline void storeCursorShape(std::uint8_t* bios, std::uint16_t shape) {
   storeBiosWord(bios, biosCursorShapeOffset, shape);
 }
 
 // A page's cursor word, zero-based: column, then row.
-[[gnu::always_inline]] inline void storeCursorPosition(std::uint8_t* bios, std::uint8_t page,
-                                                       std::uint8_t row, std::uint8_t column) {
+inline void storeCursorPosition(std::uint8_t* bios, std::uint8_t page, std::uint8_t row,
+                                std::uint8_t column) {
   storeBiosWord(bios, static_cast<std::uint16_t>(biosCursorWordOffset + 2 * (page & 7)),
                 static_cast<std::uint16_t>(row << 8 | column));
 }
