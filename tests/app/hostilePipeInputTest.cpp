@@ -69,7 +69,8 @@ TEST(HostilePipeInput, TenMegabyteAnswerKeepsItsFirst255Bytes) {
 
   // Asked on the window's last row, once two conversions have filled the
   // screen: each wrap of the answer scrolls the window, and the editor still
-  // stops at 255 bytes.
+  // stops at 255 bytes (the last line, without its line end, then an answer
+  // too large to store).
   const std::string another = "J\n1\n1\n2000\nAD\nY\n";
   const BinaryRun low = runBinary({}, another + another + "J\n1\n1\n" + std::string(300, '2'));
   expectCleanEnd(low, "on the window's last row");
@@ -77,7 +78,7 @@ TEST(HostilePipeInput, TenMegabyteAnswerKeepsItsFirst255Bytes) {
   ASSERT_NE(askedLow, std::string::npos) << tail(low.standardOutput, 400);
   std::string typedLow = low.standardOutput.substr(askedLow + yearQuestion.size());
   std::erase(typedLow, '\n');
-  EXPECT_EQ(typedLow, std::string(255, '2'));
+  EXPECT_EQ(typedLow, std::string(255, '2') + "Error 6 at pgm-ctr: 230");
 
   // With a line end the session goes on: the answer is refused and asked again.
   const BinaryRun ended = runBinary({}, std::string(10 * 1024 * 1024, 'J') + "\n" + oneConversion);
