@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batchConversion.h"
 #include "app/commandLine.h"
 #include "app/daycountProgram.h"
 #include "app/runOnHost.h"
+#include "platform/batchStreams.h"
 #include "platform/hostSelection.h"
 #include "runtime/hardwareExtended.h"
 #include "runtime/startup.h"
@@ -59,13 +61,23 @@ int main(int argc, char** argv) {
   answers.coprocessorInstalled = hostHasHardwareExtended();
 
   try {
+    if (line.batch) {
+      const std::unique_ptr<platform::BatchStreams> streams = platform::openBatchStreams();
+      if (!streams) {
+        std::fprintf(stderr, "daycount: --batch is not available here\n");
+        return 2;
+      }
+      answers.memoryKib = line.memoryKib;
+      return runBatch(line.files, *streams, answers, platform::hostEnvironment());
+    }
     platform::HostSelection chosen =
         platform::selectHost(line.mode, line.memoryKib, platform::hostEnvironment(), answers);
     if (!chosen.host) {
       std::fprintf(stderr, "daycount: %s\n", chosen.refusal.c_str());
       return 2;
     }
-    return runOnHost(std::move(chosen.host), runDaycount);
+    return runOnHost(std::move(chosen.host),
+                     [](platform::Platform& host) { return runDaycount(host); });
   } catch (const std::bad_alloc&) {
     // Too little memory for the host itself (the host, if any, is given back by now).
     return refuseForLackOfMemory();
