@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
         return 2;
       }
       answers.memoryKib = line.memoryKib;
-      return runBatch(line.files, *streams, answers, platform::hostEnvironment());
+      return runGuarded(
+          [&] { return runBatch(line.files, *streams, answers, platform::hostEnvironment()); },
+          [] {});
     }
     platform::HostSelection chosen =
         platform::selectHost(line.mode, line.memoryKib, platform::hostEnvironment(), answers);
