@@ -17,8 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/terminalMode.h"
+
 namespace daycount {
 namespace {
+
+using testing::sameMode;
 
 // The bytes the process has written so far (its "wchar"), nullopt where the
 // system does not tell.
@@ -87,11 +91,6 @@ int openMaster() {
   }
   setSize(master, 80, 25);
   return master;
-}
-
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag;
 }
 
 TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {
