@@ -98,18 +98,19 @@ void KeyDecoder::feed(std::uint8_t byte) {
 // of its own, or no key for the LF of a CR LF in pipe input.
 KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
   if (byte == esc || byte >= 0x80) return Alone::notAlone;
-  const bool afterCarriageReturn = lineFeedEndsEnter_;
-  lineFeedEndsEnter_ = false;
+  const bool afterCarriageReturn = line_ == Line::afterCarriageReturn;
+  line_ = Line::open;
   switch (byte) {
     case '\r':
       key = enterKey;
-      lineFeedEndsEnter_ = input_ == KeyInput::pipe;
+      line_ = input_ == KeyInput::pipe ? Line::afterCarriageReturn : Line::ended;
       return Alone::key;
     case '\n':
       if (input_ == KeyInput::terminal) {
         key = ctrlEnterKey;
         return Alone::key;
       }
+      line_ = Line::ended;
       if (afterCarriageReturn) return Alone::noKey;
       key = enterKey;
       return Alone::key;
@@ -121,7 +122,8 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
 
 bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
   if (!idle_) return false;
-  if (byte == '\n' && lineFeedEndsEnter_) return false;  // no key: taken the long way
+  if (byte == '\n' && line_ == Line::afterCarriageReturn)
+    return false;  // no key: taken the long way
   return alone(byte, key) == Alone::key;
 }
 
@@ -134,7 +136,7 @@ std::size_t KeyDecoder::decodeTypedRun(const std::uint8_t* bytes, std::size_t co
     into[taken] = bytes[taken];
     ++taken;
   }
-  if (taken != 0) lineFeedEndsEnter_ = false;
+  if (taken != 0) line_ = Line::open;
   return taken;
 }
 
@@ -145,7 +147,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
     case Alone::noKey: return;
     case Alone::notAlone: break;
   }
-  lineFeedEndsEnter_ = false;
+  line_ = Line::open;
   if (byte == esc) {
     state_ = State::escape;
     escWaitedMs_ = 0;
@@ -251,6 +253,9 @@ std::optional<std::uint32_t> KeyDecoder::msUntilEscTimeout() const {
 
 void KeyDecoder::endOfInput() {
   if (ended_) return;
+  // A last line cut off inside a key (an ESC, a sequence, a character) was
+  // cut off, not ended: only a line whose last key is complete gets its LF.
+  if (input_ == KeyInput::pipe && line_ == Line::open && state_ == State::ground) feed('\n');
   if (state_ == State::escape) emit(escKey);
   if (state_ == State::utf8) abandonUtf8();
   state_ = State::ground;
