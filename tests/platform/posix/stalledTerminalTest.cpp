@@ -164,7 +164,7 @@ pid_t startAsJob(const std::string& slaveName, int report) {
     ::tcsetpgrp(terminal, ::getpgrp());
     for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
     ::signal(SIGTTOU, SIG_DFL);
-    ::execl(DAYCOUNT_BINARY, DAYCOUNT_BINARY, static_cast<char*>(nullptr));
+    testing::execProgram();
     ::_exit(127);
   }
   ::setpgid(program, program);
