@@ -1,10 +1,13 @@
 # Installing daycount and packing it, by the system it is built for:
 #
 #   POSIX:   cmake --install build [--prefix DIR] puts bin/daycount,
-#            share/man/man1/daycount.1 and share/doc/daycount/README.md under
-#            the prefix (DESTDIR honoured); cpack -G DEB in the build folder
-#            makes daycount_<version>_<architecture>.deb.
-#   Windows: cpack makes a ZIP of daycount.exe with the README.
+#            share/man/man1/daycount.1, share/doc/daycount/README.md and
+#            LICENSE under the prefix (DESTDIR honoured; --strip strips the
+#            program); cpack -G DEB in the build folder makes
+#            daycount_<version>_<architecture>.deb, its licence in Debian's
+#            copyright file.
+#   Windows: cpack makes a ZIP of daycount.exe, stripped, with the README and
+#            LICENSE.
 #   Web:     the build's one artefact is daycount.html itself; nothing to pack.
 #
 # The man page's own checks (options against --help, the formatters' lint)
@@ -40,7 +43,7 @@ set(CPACK_STRIP_FILES ON)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   install(TARGETS daycount RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME daycount-${PROJECT_VERSION}-windows-x86_64)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Emscripten")
@@ -48,7 +51,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Emscripten")
 else()
   install(TARGETS daycount RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${DAYCOUNT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -59,6 +63,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debianPackageTree.cmake)
   set(CPACK_DAYCOUNT_STRIP ${CMAKE_STRIP})
+  set(CPACK_DAYCOUNT_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 endif()
 
 include(CPack)

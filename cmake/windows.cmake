@@ -8,17 +8,7 @@ set(DAYCOUNT_HOST_FOLDER windows)
 # The C and C++ run-times and winpthreads linked in.
 add_link_options(-static)
 
-if(BUILD_TESTING AND CMAKE_CROSSCOMPILING AND NOT TARGET GTest::gtest)
-  set(DAYCOUNT_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
-      "GoogleTest's sources (Debian: the googletest package)")
-  if(NOT EXISTS ${DAYCOUNT_GOOGLETEST_SOURCE}/CMakeLists.txt)
-    message(FATAL_ERROR "GoogleTest's sources are not in ${DAYCOUNT_GOOGLETEST_SOURCE} "
-                        "(apt-get install googletest, or -DBUILD_TESTING=OFF)")
-  endif()
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${DAYCOUNT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/googleTestSources.cmake)
 
 # The tests are listed when ctest runs them, not after linking: building runs
 # nothing under wine (which would make a wine prefix of its own before the

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "runtime/extendedReal.h"
+#include "runtime/wideUnsigned.h"
 
 namespace daycount::ordinaryValues {
 
@@ -110,7 +111,6 @@ inline std::optional<ExtendedReal> exactProduct(ExtendedReal a, ExtendedReal b) 
     if (ordinary(a) && ordinary(b)) return signedZeroOf(a, b);  // a zero among them
     return std::nullopt;
   }
-  __extension__ using Wide = unsigned __int128;
   const Wide product = Wide{a.significand} * b.significand;
   auto high = static_cast<std::uint64_t>(product >> 64);
   auto low = static_cast<std::uint64_t>(product);

@@ -32,14 +32,13 @@
 #include <bit>
 
 #include "runtime/ordinaryValues.h"
+#include "runtime/wideUnsigned.h"
 
 namespace daycount {
 
 namespace {
 
 // ---------------------------------------------------------------- 128 bits
-
-__extension__ typedef unsigned __int128 Wide;
 
 int leadingZeros(Wide value) {  // value != 0
   const auto high = static_cast<std::uint64_t>(value >> 64);

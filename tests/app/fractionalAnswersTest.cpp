@@ -13,13 +13,14 @@
 
 #include "tests/support/questionTexts.h"
 #include "tests/support/runBinary.h"
+#include "tests/support/signedWide.h"
 
 namespace daycount {
 namespace {
 
 // ---------------------------------------------------------------- rationals
 
-__extension__ typedef __int128 Integer;
+using Integer = testing::SignedWide;
 
 Integer magnitudeOf(Integer x) { return x < 0 ? -x : x; }
 
@@ -50,6 +51,7 @@ struct Rational {
     numerator = g == 0 ? 0 : n / g;
     denominator = g == 0 ? 1 : d / g;
   }
+  Rational(long long n) : Rational(Integer{n}) {}  // likewise, a literal
   friend Rational operator+(Rational a, Rational b) {
     return {a.numerator * b.denominator + b.numerator * a.denominator,
             a.denominator * b.denominator};

@@ -11,6 +11,8 @@
 // records the new values here, nothing else does.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,15 +32,16 @@ namespace daycount {
 namespace {
 
 // FNV-1a over 64-bit words: the block is hashed at every key wait, so eight
-// bytes a step.
+// bytes a step, each word read low byte first so that the recorded digests
+// hold on a machine of either byte order.
 class Digest {
  public:
   void add(std::uint64_t word) { value_ = (value_ ^ word) * 0x100000001B3u; }
   void addBytes(std::span<const std::uint8_t> bytes) {
     std::size_t at = 0;
     for (; at + 8 <= bytes.size(); at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + at, 8);
+      std::uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = word << 8 | bytes[at + static_cast<std::size_t>(i)];
       add(word);
     }
     for (; at < bytes.size(); ++at) add(bytes[at]);
@@ -92,8 +95,17 @@ class GuardedHost final : public platform::MemoryPlatform {
   // begun, the StringStack.
   void addProgramState(Digest& state) const {
     const ProgramVariables& v = program_->variables();
-    static_assert(sizeof v.numbers == 22 * sizeof(SingleReal), "the numbers without padding");
-    state.addBytes({reinterpret_cast<const std::uint8_t*>(&v.numbers), sizeof v.numbers});
+    // Each number's binary32 bits, low byte first, as the PC holds them.
+    std::array<SingleReal, 22> numbers;
+    static_assert(sizeof v.numbers == sizeof numbers, "the numbers without padding");
+    std::memcpy(numbers.data(), &v.numbers, sizeof numbers);
+    std::array<std::uint8_t, sizeof numbers> numberBytes{};
+    for (std::size_t n = 0; n < numbers.size(); ++n) {
+      const auto bits = std::bit_cast<std::uint32_t>(numbers[n]);
+      for (std::size_t i = 0; i < 4; ++i)
+        numberBytes[4 * n + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    state.addBytes(numberBytes);
     const StringVariables& h = v.strings;
     for (const StringHandle handle :
          {h.calendarChoice, h.targetCalendar, h.eraIn, h.eraOut, h.againAnswer}) {

@@ -12,6 +12,7 @@
 
 #include "runtime/hardwareExtended.h"
 #include "runtime/softwareExtended.h"
+#include "runtime/wideUnsigned.h"
 
 namespace daycount {
 namespace {
@@ -36,7 +37,6 @@ ExtendedReal fromInteger(std::uint64_t m, int power, bool negative = false) {
 // The significand of 1 / m for a normalised significand m: floor(2^127 / m),
 // or 2^63 for m = 2^63.
 std::uint64_t reciprocal(std::uint64_t m) {
-  __extension__ typedef unsigned __int128 Wide;
   if (m == integerBit) return integerBit;
   return static_cast<std::uint64_t>((Wide{1} << 127) / m);
 }

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "runtime/extendedReal.h"
+#include "runtime/wideUnsigned.h"
 
 namespace daycount::testing {
-
-__extension__ typedef unsigned __int128 Wide;
 
 // significand x 2^exponent, exponent that of the significand's lowest bit.
 struct ExactValue {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programCommand.h"
+
 namespace daycount::testing {
 
 struct BinaryRun {
@@ -207,13 +209,7 @@ inline ChildProcess startBinary(const std::vector<std::string>& arguments,
     }
     signal(SIGPIPE, SIG_DFL);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    std::string program = DAYCOUNT_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execProgram(arguments);
     _exit(127);
   }
   return child;

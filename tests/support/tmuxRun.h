@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/programCommand.h"
+
 namespace daycount::testing {
 
 inline std::string shellQuoted(const std::string& text) {
@@ -49,6 +51,16 @@ inline std::string fileText(const std::string& path) {
 inline std::string withoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// The command that starts the program, as the pane's shell reads it.
+inline std::string programLine() {
+  std::string line;
+  for (const std::string& word : programCommand()) {
+    if (!line.empty()) line.push_back(' ');
+    line.append(shellQuoted(word));
+  }
+  return line;
 }
 
 inline bool tmuxMissing() {
@@ -100,7 +112,7 @@ class TmuxRun {
            << "while [ ! -e start ]; do sleep 0.01; done\n"
            << "stty -g > before\n"
            << "printf %s " << shellQuoted(leftover) << "\n"
-           << shellQuoted(DAYCOUNT_BINARY) << "\n"
+           << programLine() << "\n"
            << "status=$?\n"
            << "if [ $status = 148 ]; then\n"  // stopped by SIGTSTP
            << "  stty -g > stopped; printf PANE-STOPPED%s " << shellQuoted(leftover) << "\n"

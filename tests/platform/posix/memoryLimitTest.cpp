@@ -36,7 +36,7 @@ testing::BinaryRun runLimited(rlim_t kib) {
     ::dup2(err[1], 2);
     const rlimit limit{kib * 1024, kib * 1024};
     ::setrlimit(RLIMIT_AS, &limit);
-    ::execl(DAYCOUNT_BINARY, DAYCOUNT_BINARY, static_cast<char*>(nullptr));
+    testing::execProgram();
     ::_exit(127);
   }
   ::close(out[1]);
@@ -54,6 +54,10 @@ testing::BinaryRun runLimited(rlim_t kib) {
 TEST(MemoryLimit, TooLittleAddressSpaceIsTheRefusalNotAnAbort) {
   if (underAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
+  }
+  if (testing::underEmulator()) {
+    GTEST_SKIP() << "the program starts through an emulator here, whose own needs are what "
+                    "the address-space limits would measure";
   }
   int refused = 0;
   int ran = 0;

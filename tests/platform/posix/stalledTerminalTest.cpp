@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/programCommand.h"
 #include "tests/support/terminalMode.h"
 
 namespace daycount {
@@ -112,7 +113,7 @@ TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {
     if (terminal < 0) ::_exit(127);
     for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
     ::signal(SIGTERM, SIG_DFL);
-    ::execl(DAYCOUNT_BINARY, DAYCOUNT_BINARY, static_cast<char*>(nullptr));
+    testing::execProgram();
     ::_exit(127);
   }
   const auto ended = [&](int& status) { return ::waitpid(child, &status, WNOHANG) == child; };
@@ -163,7 +164,7 @@ pid_t startAsJob(const std::string& slaveName, int report) {
     ::tcsetpgrp(terminal, ::getpgrp());
     for (int fd = 0; fd < 3; ++fd) ::dup2(terminal, fd);
     ::signal(SIGTTOU, SIG_DFL);
-    ::execl(DAYCOUNT_BINARY, DAYCOUNT_BINARY, static_cast<char*>(nullptr));
+    testing::execProgram();
     ::_exit(127);
   }
   ::setpgid(program, program);
