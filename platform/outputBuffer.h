@@ -40,11 +40,6 @@ class OutputBuffer {
     return block_.get() + size_;
   }
   void keep(const char* end) { size_ = static_cast<std::size_t>(end - block_.get()); }
-  // room() where the block has that room already and the output has not
-  // failed; else nullptr, and the caller takes the long way.
-  char* roomAtOnce(std::size_t count) {
-    return !failed_ && capacity_ - size_ >= count ? block_.get() + size_ : nullptr;
-  }
   // Room for `count` bytes gathered, made at once.
   void reserve(std::size_t count) {
     if (capacity_ < count) grow(count - size_);

@@ -1,11 +1,12 @@
 #include "platform/pcMachine.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "platform/cellScan.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,11 +20,11 @@ constexpr std::uint16_t biosModeOffset = 0x49;  // 0040:0049, the current mode
 
 // The display page's strip: 512 rows of the widest mode, so the page goes back
 // to the strip's start once in about five hundred scrolls.
-constexpr std::size_t stripBytes = 2u * 80 * 512;
-static_assert(2 * columnsOfMode(0) % pageRowAlignment == 0 &&
-                  2 * columnsOfMode(3) % pageRowAlignment == 0,
+constexpr std::size_t stripBytes = 2u * wideColumns * 512;
+static_assert(2 * narrowColumns % pageRowAlignment == 0 && 2 * wideColumns % pageRowAlignment == 0,
               "every row of a page on the strip starts on the boundary the strip's start does");
-static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
+static_assert(stripBytes >= 2 * 2u * wideColumns * textRows,
+              "the strip holds a page and its slack");
 
 // The program's memory block, zero as DOS would not promise but as a fresh
 // process gets it: calloc takes such pages from the system untouched, so only
@@ -151,12 +152,12 @@ void fillRowOf(std::uint8_t* to, std::uint8_t character, std::uint8_t attribute)
 // a whole row in 16-byte pieces, any other count as the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  if (count == columnsOfMode(3)) {
-    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
+  if (count == wideColumns) {
+    fillRowOf<2 * wideColumns>(cells, character, attribute);
     return;
   }
-  if (count == columnsOfMode(0)) {
-    fillRowOf<2 * columnsOfMode(0)>(cells, character, attribute);
+  if (count == narrowColumns) {
+    fillRowOf<2 * narrowColumns>(cells, character, attribute);
     return;
   }
   const CellPiece piece = pieceOf(character, attribute);
@@ -169,97 +170,6 @@ void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t charact
                                      std::uint8_t character, std::uint8_t attribute) {
   fillTogether(cells, count, character, attribute);
 }
-
-// The blank cells' characters are those with no bit set but bit 5: a group of
-// cells is blank exactly when its characters with bit 5 cleared are all zero.
-static_assert(
-    [] {
-      for (int b = 0; b < 256; ++b) {
-        if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
-      }
-      return true;
-    }(),
-    "the blank cells are the characters with no bit but bit 5");
-
-// The cells of a row of `columns` up to its last one that is not blank. Most
-// rows end well before the last column, so the scan starts from the end, a
-// group of cells at a time.
-#if defined(__SSE2__)
-// Sixteen cells a time: their characters, bit 5 cleared, packed into one
-// register; the highest that is not zero is the last cell of the row. A row of
-// 40 ends with a group that overlaps the blank one above it.
-static_assert(columnsOfMode(0) >= 16, "a row holds a group of sixteen cells");
-bool blankThirtyTwoCells(const std::uint8_t* cells, __m128i characterBitsButBlank) {
-  __m128i any = _mm_setzero_si128();
-  for (int part = 0; part < 4; ++part) {
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
-  }
-  any = _mm_and_si128(any, characterBitsButBlank);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-}
-
-// The cells of the sixteen from `cells` that are not blank, one bit each.
-unsigned notBlankOfSixteen(const std::uint8_t* cells, __m128i characterBitsButBlank) {
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
-  const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
-                                              _mm_and_si128(second, characterBitsButBlank));
-  const auto blank =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
-  return ~blank & 0xFFFFu;
-}
-
-// A wide row in straight-line tests: its last 32 cells first, as most rows end
-// before them; then cells 33 to 48, where most end; then a row found blank in
-// one more test of its first 32 cells.
-int lengthOfWideRow(const std::uint8_t* cells, __m128i characterBitsButBlank) {
-  static_assert(columnsOfMode(3) == 80, "a wide row is five groups of sixteen cells");
-  if (!blankThirtyTwoCells(cells + 2 * 48, characterBitsButBlank)) {
-    if (const unsigned last = notBlankOfSixteen(cells + 2 * 64, characterBitsButBlank)) {
-      return 64 + std::bit_width(last);
-    }
-    return 48 + std::bit_width(notBlankOfSixteen(cells + 2 * 48, characterBitsButBlank));
-  }
-  if (const unsigned last = notBlankOfSixteen(cells + 2 * 32, characterBitsButBlank)) {
-    return 32 + std::bit_width(last);
-  }
-  if (blankThirtyTwoCells(cells, characterBitsButBlank)) return 0;
-  if (const unsigned last = notBlankOfSixteen(cells + 2 * 16, characterBitsButBlank)) {
-    return 16 + std::bit_width(last);
-  }
-  return std::bit_width(notBlankOfSixteen(cells, characterBitsButBlank));
-}
-
-int lengthOfRow(const std::uint8_t* cells, int columns) {
-  const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
-  if (columns == columnsOfMode(3)) return lengthOfWideRow(cells, characterBitsButBlank);
-  for (int start = columns - 16;; start -= 16) {
-    start = std::max(start, 0);
-    if (const unsigned last = notBlankOfSixteen(cells + 2 * start, characterBitsButBlank)) {
-      return start + std::bit_width(last);
-    }
-    if (start == 0) return 0;
-  }
-}
-#else
-// Eight cells a time, two 64-bit loads OR'd, then the last group cell by cell.
-static_assert(columnsOfMode(0) % 8 == 0 && columnsOfMode(3) % 8 == 0,
-              "rows are whole groups of eight cells");
-int lengthOfRow(const std::uint8_t* cells, int columns) {
-  constexpr std::uint64_t characterBitsButBlank =
-      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
-  int length = columns;
-  for (; length > 0; length -= 8) {
-    std::uint64_t lower = 0;
-    std::uint64_t upper = 0;
-    std::memcpy(&lower, cells + 2 * (length - 8), 8);
-    std::memcpy(&upper, cells + 2 * (length - 4), 8);
-    if (((lower | upper) & characterBitsButBlank) != 0) break;
-  }
-  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
-  return length;
-}
-#endif
 
 }  // namespace
 
@@ -279,7 +189,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
       mode_(answers.startMode) {
   for (std::size_t i = 0; i < textBufferBytes; i += 2) {
     colourBuffer_[i] = monochromeBuffer_[i] = blankCharacter;
-    colourBuffer_[i + 1] = monochromeBuffer_[i + 1] = 7;
+    colourBuffer_[i + 1] = monochromeBuffer_[i + 1] = normalAttribute;
   }
   takePage();
   bios_[biosModeOffset] = mode_;
@@ -449,8 +359,8 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
     return;
   }
   std::uint8_t* const cells = page_ + offset;
-  if (count == columnsOfMode(3)) {
-    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
+  if (count == wideColumns) {
+    fillRowOf<2 * wideColumns>(cells, character, attribute);
     return;
   }
   fillRunOnPage(cells, count, character, attribute);
@@ -503,11 +413,10 @@ void PcMachine::scrollOtherWindow(std::uint16_t segment, std::uint16_t offset, s
 template <bool blankRow>
 void PcMachine::scrollWindowPage(std::uint8_t attribute) {
   windowScrolling();
-  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
-  if (columns() == columnsOfMode(3)) {
-    scrollPage<2 * columnsOfMode(3), blankRow>(attribute);
+  if (columns() == wideColumns) {
+    scrollPage<2 * wideColumns, blankRow>(attribute);
   } else {
-    scrollPage<2 * columnsOfMode(0), blankRow>(attribute);
+    scrollPage<2 * narrowColumns, blankRow>(attribute);
   }
 }
 
@@ -583,7 +492,7 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 }
 
 int PcMachine::rowLength(int row) const {
-  return lengthOfRow(page_ + 2u * (row - 1) * columns(), columns());
+  return static_cast<int>(cellsToLastShown(page_ + 2u * (row - 1) * columns(), columns()));
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }

@@ -31,15 +31,12 @@
 
 #include "platform/cells.h"
 #include "platform/platform.h"
+#include "platform/textGrid.h"
 
 namespace daycount::platform {
 
 inline constexpr std::size_t textBufferBytes = 32768;
 inline constexpr std::size_t pageRowAlignment = 16;
-
-// The text modes' grids: 40 x 25 in modes 0 and 1, 80 x 25 in modes 2, 3 and 7.
-constexpr std::uint8_t columnsOfMode(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
-inline constexpr std::uint8_t textRows = 25;
 
 struct MachineAnswers {
   DosVersion dos{3, 30};
@@ -195,7 +192,7 @@ class PcMachine : public Platform {
   // The display page's strip (its length in pcMachine.cpp), on a boundary of
   // pageRowAlignment, as the page's rows are promised (displayPage).
   struct alignas(pageRowAlignment) StripBytes {
-    std::uint8_t bytes[2u * 80 * 512];
+    std::uint8_t bytes[2u * wideColumns * 512];
   };
   std::unique_ptr<StripBytes> strip_;
   std::uint8_t* page_ = nullptr;  // the display page's first byte, in the strip

@@ -44,22 +44,10 @@ void PipeHost::writeStandardOutput(std::string_view text) {
   flushIfFull();
 }
 
-// Flattened, so that the usual row's line (plain glyphs, written in place in
-// a block with room) is built in this frame, with no call and no registers
-// saved; anything else is the long way, a tail call.
+// The line is written in place: the block has room for one whenever it is
+// not full, and it is flushed once full, so it never grows past a block and a
+// line.
 [[gnu::flatten]] void PipeHost::windowScrolling() {
-  char* const out = output_->roomAtOnce(transcriptLineBytes);
-  char* const end = out == nullptr ? nullptr : writePlainTranscriptRow(*this, 1, out);
-  if (end == nullptr) {
-    writeScrolledRow();
-    return;
-  }
-  output_->keep(end);
-  flushIfFull();
-}
-
-void PipeHost::writeScrolledRow() {
-  // Written in place: the block has room for a line whenever it is not full.
   if (!output_->failed())
     output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));
   flushIfFull();

@@ -52,9 +52,6 @@ class PipeHost : public Host {
 
  private:
   void flushIfFull();
-  // The line of the row leaving the screen, any row into any block: the scroll's
-  // long way, out of line.
-  [[gnu::noinline]] void writeScrolledRow();
   // The next key when it is a byte of the block already read that is a key by
   // itself; false, with nothing taken, otherwise.
   bool takeKeyAtOnce(Key& key);

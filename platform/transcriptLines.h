@@ -18,11 +18,6 @@ inline constexpr std::size_t transcriptLineBytes = 3 * 80 + 1;
 // for transcriptLineBytes; returns the end of what was written.
 char* writeTranscriptRow(const PcMachine& machine, int row, char* out);
 
-// writeTranscriptRow for the usual row, whose cells are plain glyphs up to its
-// trailing blanks, made at once; nullptr (and bytes written past `out` that
-// mean nothing) for any other row, or where the system has no such shortcut.
-char* writePlainTranscriptRow(const PcMachine& machine, int row, char* out);
-
 // One row (from 1) as its transcript line.
 void appendTranscriptRow(const PcMachine& machine, int row, std::string& into);
 

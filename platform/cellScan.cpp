@@ -1,0 +1,190 @@
+#include "platform/cellScan.h"
+
+#include <bit>
+
+#include "platform/fastPaths.h"
+#include "platform/textGrid.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace daycount::platform {
+
+namespace {
+
+#if defined(__SSE2__)
+// The character bytes of sixteen cells, packed into one register, the
+// attribute bytes dropped.
+__m128i charactersOfSixteen(const std::uint8_t* cells) {
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
+  return _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes));
+}
+
+// Of sixteen packed characters, those that are not blank, one bit each.
+unsigned shownOf(__m128i characters) {
+  const __m128i tested = _mm_and_si128(characters, _mm_set1_epi8(blankTestBits));
+  const auto blank =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tested, _mm_setzero_si128())));
+  return ~blank & 0xFFFFu;
+}
+
+// Of sixteen packed characters, those that are not plain glyphs, as each
+// byte's high bit: less 20h a plain glyph is 0 to 5Eh, and 21h more stays
+// below 80h; every other byte reaches 80h. And the plain glyphs, one bit each.
+__m128i notPlainBits(__m128i characters) {
+  const __m128i lessBlank = _mm_sub_epi8(characters, _mm_set1_epi8(blankCharacter));
+  return _mm_adds_epu8(lessBlank, _mm_set1_epi8(0x7F - 0x5E));
+}
+
+unsigned plainOf(__m128i characters) {
+  return ~static_cast<unsigned>(_mm_movemask_epi8(notPlainBits(characters))) & 0xFFFFu;
+}
+
+unsigned shownOfSixteen(const std::uint8_t* cells) { return shownOf(charactersOfSixteen(cells)); }
+
+// As plainOf, the characters stored at `out` as they are.
+unsigned plainOfSixteen(const std::uint8_t* cells, char* out) {
+  const __m128i characters = charactersOfSixteen(cells);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
+  return plainOf(characters);
+}
+
+// Whether the `count` cells from `cells` (whole groups of eight) are all
+// blank: their bytes OR'd together, the attributes and the bits a blank
+// leaves clear masked off, leave nothing.
+template <std::size_t count>
+bool blankCells(const std::uint8_t* cells) {
+  static_assert(count % 8 == 0 && count >= 8);
+  __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  for (std::size_t part = 1; part < count / 8; ++part) {
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
+  }
+  any = _mm_and_si128(any, _mm_set1_epi16(blankTestBits));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// From the end, sixteen cells a time; the group at the start overlaps the one
+// after it where the count is not a multiple of sixteen. Most rows of 80 end
+// before their last 32 cells, so those are tested together first.
+std::size_t cellsToLastShownBySixteen(const std::uint8_t* cells, std::size_t count) {
+  if (count >= 48 && blankCells<32>(cells + 2 * (count - 32))) count -= 32;
+  for (std::size_t start = count - 16;; start = start < 16 ? 0 : start - 16) {
+    if (const unsigned shown = shownOfSixteen(cells + 2 * start)) {
+      return start + static_cast<std::size_t>(std::bit_width(shown));
+    }
+    if (start == 0) return 0;
+  }
+}
+
+// From the start, sixteen cells a time; the last group overlaps the one
+// before it where the count is not a multiple of sixteen, and stores the
+// characters they share again.
+std::size_t copyPlainGlyphsBySixteen(const std::uint8_t* cells, std::size_t count, char* out) {
+  std::size_t start = 0;
+  for (; start + 16 <= count; start += 16) {
+    const unsigned plain = plainOfSixteen(cells + 2 * start, out + start);
+    if (plain != 0xFFFFu) return start + static_cast<std::size_t>(std::countr_one(plain));
+  }
+  if (start == count) return count;
+  start = count - 16;
+  const unsigned plain = plainOfSixteen(cells + 2 * start, out + start);
+  return start + static_cast<std::size_t>(std::countr_one(plain));
+}
+
+// The first cell of group `group` of a row of `count` cells: the row's last
+// group overlaps the one before it where the count is not a multiple of 16.
+template <std::size_t count>
+constexpr std::size_t groupStart(std::size_t group) {
+  return group * 16 < count - 16 ? group * 16 : count - 16;
+}
+
+// The line's end and plain glyphs from the first `groups` groups taken, the
+// cells after them blank.
+template <std::size_t count, std::size_t groups>
+LineScan lineOfGroups(const __m128i* characters, __m128i notPlainAny) {
+  LineScan line;
+  for (std::size_t group = groups; group-- > 0;) {
+    if (const unsigned shown = shownOf(characters[group])) {
+      line.shown = groupStart<count>(group) + static_cast<std::size_t>(std::bit_width(shown));
+      break;
+    }
+  }
+  line.plain = line.shown;
+  if (_mm_movemask_epi8(notPlainAny) == 0) return line;
+  for (std::size_t group = 0; group < groups; ++group) {
+    if (const unsigned plain = plainOf(characters[group]); plain != 0xFFFFu) {
+      const std::size_t end = groupStart<count>(group) + std::countr_one(plain);
+      if (end < line.plain) line.plain = end;
+      break;
+    }
+  }
+  return line;
+}
+
+// A whole row, forward, sixteen cells a time: each group's characters stored
+// and kept, whether any is not a plain glyph gathered as a byte's high bit;
+// the line's end and its plain glyphs found from the groups kept. A row whose
+// first 16 cells are blank is tested blank as a whole first, and a wide row's
+// last 32 cells, where most rows have nothing, are tested blank together
+// before they are taken.
+template <std::size_t count>
+LineScan scanRowBySixteen(const std::uint8_t* cells, char* out) {
+  static_assert(count % 8 == 0 && count >= 32);
+  constexpr std::size_t groups = (count + 15) / 16;
+  constexpr std::size_t headCells = count > 48 ? 48 : count;
+  constexpr std::size_t headGroups = (headCells + 15) / 16;
+  static_assert(groups == headGroups || (groups == headGroups + 2 && count - headCells == 32));
+  __m128i characters[groups];
+  __m128i notPlainAny = _mm_setzero_si128();
+  const auto take = [&](std::size_t group) {
+    characters[group] = charactersOfSixteen(cells + 2 * groupStart<count>(group));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + groupStart<count>(group)), characters[group]);
+    notPlainAny = _mm_or_si128(notPlainAny, notPlainBits(characters[group]));
+  };
+  take(0);
+  if (shownOf(characters[0]) == 0 && blankCells<count - 16>(cells + 2 * 16)) return {};
+  for (std::size_t group = 1; group < headGroups; ++group) take(group);
+  if (groups == headGroups || blankCells<32>(cells + 2 * headCells)) {
+    return lineOfGroups<count, headGroups>(characters, notPlainAny);
+  }
+  for (std::size_t group = headGroups; group < groups; ++group) take(group);
+  return lineOfGroups<count, groups>(characters, notPlainAny);
+}
+
+constexpr bool bySixteen = fastPaths;
+#endif
+
+}  // namespace
+
+std::size_t cellsToLastShown(const std::uint8_t* cells, std::size_t count) {
+#if defined(__SSE2__)
+  if constexpr (bySixteen) {
+    if (count >= 16) return cellsToLastShownBySixteen(cells, count);
+  }
+#endif
+  return scalar::cellsToLastShown(cells, count);
+}
+
+std::size_t copyPlainGlyphs(const std::uint8_t* cells, std::size_t count, char* out) {
+#if defined(__SSE2__)
+  if constexpr (bySixteen) {
+    if (count >= 16) return copyPlainGlyphsBySixteen(cells, count, out);
+  }
+#endif
+  return scalar::copyPlainGlyphs(cells, count, out);
+}
+
+LineScan scanLine(const std::uint8_t* cells, std::size_t count, char* out) {
+#if defined(__SSE2__)
+  if constexpr (bySixteen) {
+    if (count == wideColumns) return scanRowBySixteen<wideColumns>(cells, out);
+    if (count == narrowColumns) return scanRowBySixteen<narrowColumns>(cells, out);
+  }
+#endif
+  return scalar::scanLine(cells, count, out);
+}
+
+}  // namespace daycount::platform
