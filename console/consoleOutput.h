@@ -28,7 +28,7 @@ class ConsoleOutput final : public ScreenForRuntime {
 
   void loadModeParameters() override;
   void restoreConsole() override;
-  void useNormalAttribute() override { state_.attribute = 7; }
+  void useNormalAttribute() override { state_.attribute = platform::normalAttribute; }
   void endLine() override;
   // Inline where the console is called directly (texts, numbers, prompts), so
   // that the common run is written in the caller's frame.

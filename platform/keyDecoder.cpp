@@ -9,7 +9,7 @@ namespace daycount::platform {
 
 namespace {
 
-constexpr std::uint8_t esc = 0x1B;
+constexpr std::uint8_t esc = escKey.character;
 
 // The escape sequences of the named keys, without their ESC, and the scan code
 // the PC keyboard gives each key: xterm's normal and application cursor keys
@@ -95,8 +95,14 @@ void KeyDecoder::feed(std::uint8_t byte) {
 }
 
 // Every byte below 80h but ESC is decided alone in the ground state: a key
-// of its own, or no key for the LF of a CR LF in pipe input.
+// of its own, or no key for the LF of a CR LF in pipe input. An answer byte,
+// the usual one, is its own key and ends a CR's wait for its LF.
 KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
+  if (isAnswerByte(byte)) {
+    lineFeedEndsEnter_ = false;
+    key = {byte, 0};
+    return Alone::key;
+  }
   if (byte == esc || byte >= 0x80) return Alone::notAlone;
   const bool afterCarriageReturn = lineFeedEndsEnter_;
   lineFeedEndsEnter_ = false;
@@ -113,7 +119,7 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
       if (afterCarriageReturn) return Alone::noKey;
       key = enterKey;
       return Alone::key;
-    case 0x7F:
+    case deleteCharacter:
     case '\b': key = backspaceKey; return Alone::key;
     default: key = {byte, 0}; return Alone::key;
   }
@@ -129,12 +135,10 @@ std::size_t KeyDecoder::decodeTypedRun(const std::uint8_t* bytes, std::size_t co
                                        std::uint8_t* into) {
   if (!idle_) return 0;
   std::size_t taken = 0;
-  // Each such byte is itself (alone's last case), and ends a CR's wait for its LF.
-  while (taken < count && bytes[taken] > esc && bytes[taken] < 0x7F) {
-    into[taken] = bytes[taken];
-    ++taken;
+  for (Key key; taken < count && isAnswerByte(bytes[taken]); ++taken) {
+    alone(bytes[taken], key);
+    into[taken] = key.character;
   }
-  if (taken != 0) lineFeedEndsEnter_ = false;
   return taken;
 }
 

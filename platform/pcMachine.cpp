@@ -204,7 +204,7 @@ std::uint16_t PcMachine::largestMemoryBlockParagraphs() {
 }
 
 std::uint16_t PcMachine::equipmentList() {
-  return static_cast<std::uint16_t>(answers_.coprocessorInstalled ? 0x0002 : 0x0000);
+  return answers_.coprocessorInstalled ? equipmentCoprocessorBit : std::uint16_t{0};
 }
 
 VideoModeInfo PcMachine::currentVideoMode() { return {mode_, 0}; }
@@ -466,12 +466,12 @@ void PcMachine::writePort(std::uint16_t port, std::uint8_t value) {
 }
 
 void PcMachine::readRom(std::uint32_t address, std::span<std::uint8_t> into) {
-  constexpr std::uint32_t identificationAddress = 0xFFFEA;
   for (std::size_t i = 0; i < into.size(); ++i) {
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-    into[i] = at >= identificationAddress && at < identificationAddress + 6
-                  ? answers_.romIdentification[at - identificationAddress]
-                  : 0xFF;
+    into[i] =
+        at >= romIdentificationAddress && at < romIdentificationAddress + romIdentificationBytes
+            ? answers_.romIdentification[at - romIdentificationAddress]
+            : 0xFF;
   }
 }
 

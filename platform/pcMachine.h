@@ -47,7 +47,7 @@ struct MachineAnswers {
   CursorInfo startCursor{0, 0, 0x0607};
   EgaInformation ega{};                        // no EGA answers
   DisplayCombination combination{0x1A, 0x08};  // a VGA with a colour display
-  std::array<std::uint8_t, 6> romIdentification{'I', 'B', 'M', ' ', 'P', 'C'};
+  std::array<std::uint8_t, romIdentificationBytes> romIdentification{'I', 'B', 'M', ' ', 'P', 'C'};
   std::uint32_t memoryKib = 640;  // the program's memory block
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fastPaths.h"
 #include "platform/transcriptLines.h"
 
 namespace daycount::platform {
@@ -68,14 +69,21 @@ inline bool PipeHost::takeKeyAtOnce(Key& key) {
 }
 
 std::optional<Key> PipeHost::readKey() {
-  Key key;
-  if (takeKeyAtOnce(key)) return key;
+  if constexpr (fastPaths) {
+    Key key;
+    if (takeKeyAtOnce(key)) return key;
+  }
   return decodeKey();
 }
 
 // Only from the block already read: a typed answer mostly arrives in one block
-// with its line end, which is then the key after the bytes.
+// with its line end, which is then the key after the bytes. Without the fast
+// paths the host reads its keys one at a time and takes none here.
 void PipeHost::takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& typed) {
+  if constexpr (!fastPaths) {
+    Platform::takeTypedKeys(into, most, typed);
+    return;
+  }
   const std::size_t count = std::min<std::size_t>(most, inputFilled_ - inputPosition_);
   const std::size_t taken = decoder_.decodeTypedRun(input_.get() + inputPosition_, count, into);
   inputPosition_ += taken;

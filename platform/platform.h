@@ -84,6 +84,11 @@ inline constexpr std::uint16_t monochromeStatusPort = 0x3BA;
 inline constexpr std::uint16_t colourModeControlPort = 0x3D8;
 inline constexpr std::uint16_t biosModeControlOffset = 0x65;  // 0040:0065
 inline constexpr std::uint16_t biosTickCountOffset = 0x6C;    // 0040:006C, 32 bits
+// The equipment list's bit for an installed coprocessor (interrupt 11h).
+inline constexpr std::uint16_t equipmentCoprocessorBit = 0x0002;
+// Where the ROM holds its identification text (F000:FFEA), six bytes.
+inline constexpr std::uint32_t romIdentificationAddress = 0xFFFEA;
+inline constexpr std::size_t romIdentificationBytes = 6;
 
 class Platform {
  public:
@@ -105,7 +110,7 @@ class Platform {
 
   // ---- processor and equipment -------------------------------------------
   virtual ProcessorClass processorClass() = 0;
-  virtual std::uint16_t equipmentList() = 0;  // interrupt 11h; bit 1: coprocessor
+  virtual std::uint16_t equipmentList() = 0;  // interrupt 11h (equipmentCoprocessorBit)
   // The non-waiting coprocessor probe of an 8086-class machine: true when the
   // stored status word's low byte came back 0.
   virtual bool probeCoprocessor() = 0;
@@ -161,7 +166,7 @@ class Platform {
   // (the end of input: the program then ends as at its normal end).
   virtual std::optional<Key> readKey() = 0;
   // Keys already at hand, taken without waiting: those that are each one byte
-  // of an answer (a character above Esc and below DEL), at most `most` of them,
+  // of an answer (isAnswerByte, biosKeys.h), at most `most` of them,
   // into `into`, then the key after them when that is at hand too; `typed`
   // says what was taken. The keys after those come through readKey. A host
   // that reads its keys one at a time takes none.

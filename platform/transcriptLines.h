@@ -12,7 +12,7 @@
 namespace daycount::platform {
 
 // The most bytes a row's line takes: every glyph at most three bytes, then "\n".
-inline constexpr std::size_t transcriptLineBytes = 3 * 80 + 1;
+inline constexpr std::size_t transcriptLineBytes = 3 * wideColumns + 1;
 
 // One row (from 1) as its transcript line, written from `out`, which has room
 // for transcriptLineBytes; returns the end of what was written.

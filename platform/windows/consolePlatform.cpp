@@ -47,7 +47,7 @@ void ConsoleWindow::clear() {
   for (SHORT row = window_.Top; row <= window_.Bottom; ++row) {
     DWORD done = 0;
     FillConsoleOutputCharacterW(screen_, L' ', width, COORD{window_.Left, row}, &done);
-    FillConsoleOutputAttribute(screen_, 7, width, COORD{window_.Left, row}, &done);
+    FillConsoleOutputAttribute(screen_, normalAttribute, width, COORD{window_.Left, row}, &done);
   }
 }
 
