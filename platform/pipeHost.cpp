@@ -10,7 +10,6 @@ namespace daycount::platform {
 namespace {
 
 constexpr std::size_t inputBlockBytes = 65536;
-constexpr std::size_t outputBlockBytes = 65536;
 
 }  // namespace
 

@@ -30,6 +30,10 @@ namespace daycount::platform {
 
 class PipeHost : public Host {
  public:
+  // Output leaves in writes of about a block: once a block's worth is
+  // gathered it is written, so no write is larger than a block and a line.
+  static constexpr std::size_t outputBlockBytes = 65536;
+
   PipeHost(const MachineAnswers& answers, std::vector<std::string> environment,
            std::unique_ptr<OutputBuffer> output);
   ~PipeHost() override;
