@@ -1,9 +1,10 @@
 // The part of the PC that every host shares: the adapters' text buffers, the
 // BIOS data area, the status and mode-control ports, the video BIOS answers and
-// the program's memory block. The hosts (in-memory, pipe, terminal) derive from
-// it and add where keys come from and how the grid reaches the user.
+// the program's memory block. Every host derives from it (the in-memory host of
+// the tests, and each system's pipe, terminal, console and page hosts) and adds
+// where keys come from and how the grid reaches the user.
 //
-// What it answers, as a host must (see the README's host notes): DOS 3.30, an
+// What it answers, the same on every host: DOS 3.30, an
 // 80286-or-later processor, a coprocessor where the host has hardware 80-bit
 // arithmetic, the start mode with page 0 and the cursor at the top-left corner
 // with shape 0607h, no EGA, a VGA with a colour display, no COMPAQ ROM, and a

@@ -1,8 +1,9 @@
 // The host layer: one interface for everything the PC gave the program.
 //
 // Every layer above platform/ reaches the host only through this class, so the
-// whole program runs against the in-memory host in tests and against a POSIX
-// terminal or pipe in production. The calls mirror the PC services they stand
+// whole program runs against the in-memory host in tests and against each
+// system's hosts in production: a terminal or pipe (platform/posix/), a
+// console or pipe (platform/windows/), a browser page (platform/web/). The calls mirror the PC services they stand
 // for (DOS functions, video BIOS functions, video memory, I/O ports, the BIOS
 // data area, the BIOS keyboard service); their numbers are given beside each.
 //
