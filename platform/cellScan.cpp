@@ -14,8 +14,8 @@ namespace daycount::platform {
 namespace {
 
 #if defined(__SSE2__)
-// The character bytes of sixteen cells, packed into one register, the
-// attribute bytes dropped.
+// The character bytes of sixteen cells, packed together, the attribute bytes
+// dropped.
 __m128i charactersOfSixteen(const std::uint8_t* cells) {
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
   const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));

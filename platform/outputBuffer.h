@@ -65,7 +65,8 @@ class OutputBuffer {
   virtual bool waitWritable() { return true; }
 
  private:
-  // A larger block with room for `count` more bytes, what is gathered copied over.
+  // A larger block with room for `count` more bytes, what is gathered copied
+  // over: rare, and kept apart from every append (bench/README.md).
   [[gnu::noinline]] void grow(std::size_t count);
 
   // Not cleared when made: only the bytes below size_ are ever read.

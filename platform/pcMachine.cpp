@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/cellScan.h"
+#include "platform/fastPaths.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,8 +35,7 @@ std::uint8_t* zeroedBlock(std::size_t bytes) {
   return static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
 }
 
-// A row of 80 or 160 bytes, in 16-byte pieces. The length a constant of each
-// case, so that the copy is the pieces' moves in a row and no loop.
+// A row of 80 or 160 bytes, in 16-byte pieces, the length a constant of each case.
 template <std::size_t bytes>
 void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
   static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
@@ -43,8 +43,8 @@ void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
 }
 
 #if defined(__SSE2__)
-// Four, eight or sixteen characters a time, interleaved with the attribute in
-// registers. A run that is not whole groups ends with the group that ends at
+// Four, eight or sixteen characters a time, interleaved with the attribute.
+// A run that is not whole groups ends with the group that ends at
 // its last character, which stores again the cells it overlaps with the same
 // bytes; no byte before the run's characters or after them is read or stored.
 void storeFourCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
@@ -65,14 +65,11 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 16), _mm_unpackhi_epi8(sixteen, attributes));
 }
 
-// A run of four cells or more, inlined as storeTogether is. The loops stop
-// short of the run's end, so that the group ending at the last cell is always
-// the one stored last, with no test of what is left.
-[[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
-                                                 const std::uint8_t* characters, std::size_t count,
-                                                 std::uint8_t attribute) {
-  // The attribute in every byte: one multiply and one shuffle, shorter than
-  // the byte broadcast's three unpacking steps.
+// A run of four cells or more. The loops stop short of the run's end, so that
+// the group ending at the last cell is always the one stored last.
+inline void storeInGroups(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                          std::uint8_t attribute) {
+  // The attribute in every byte.
   const __m128i attributes =
       _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(attribute * 0x01010101u)), 0);
   if (count < 8) {
@@ -92,28 +89,19 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
 }
 #endif
 
-// Characters with their attribute into cells that lie together, one by one.
-[[gnu::always_inline]] inline void storeEach(std::uint8_t* cells, const std::uint8_t* characters,
-                                             std::size_t count, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < count; ++i) {
-    cells[2 * i] = characters[i];
-    cells[2 * i + 1] = attribute;
-  }
-}
-
-// Characters with their attribute into cells that lie together.
-[[gnu::always_inline]] inline void storeTogether(std::uint8_t* cells,
-                                                 const std::uint8_t* characters, std::size_t count,
-                                                 std::uint8_t attribute) {
+// Characters with their attribute into cells that lie together: a run of four
+// or more in groups where the system has them, else one by one.
+inline void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                          std::uint8_t attribute) {
 #if defined(__SSE2__)
-  if (count < 4) {
-    storeEach(cells, characters, count, attribute);
-    return;
+  if constexpr (fastPaths) {
+    if (count >= 4) {
+      storeInGroups(cells, characters, count, attribute);
+      return;
+    }
   }
-  storeInGroups(cells, characters, count, attribute);
-#else
-  storeEach(cells, characters, count, attribute);
 #endif
+  storeEach(cells, characters, count, attribute);
 }
 
 // Eight cells, each as its two bytes lie in memory.
@@ -122,8 +110,7 @@ using CellPiece = std::array<std::uint8_t, 16>;
 CellPiece pieceOf(std::uint8_t character, std::uint8_t attribute) {
   CellPiece piece;
 #if defined(__SSE2__)
-  // The cell as a little-endian word (character, then attribute), in every
-  // 16-bit lane of a register.
+  // The cell as a little-endian word (character, then attribute), eight times.
   _mm_storeu_si128(reinterpret_cast<__m128i*>(piece.data()),
                    _mm_set1_epi16(static_cast<std::int16_t>(character | attribute << 8)));
 #else
@@ -149,26 +136,23 @@ void fillRowOf(std::uint8_t* to, std::uint8_t character, std::uint8_t attribute)
 }
 
 // A blank or other character with its attribute into cells that lie together:
-// a whole row in 16-byte pieces, any other count as the cell stored count times.
+// the cell stored count times; a whole row, the usual fill, in 16-byte pieces.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  if (count == wideColumns) {
-    fillRowOf<2 * wideColumns>(cells, character, attribute);
-    return;
+  if constexpr (fastPaths) {
+    if (count == wideColumns) {
+      fillRowOf<2 * wideColumns>(cells, character, attribute);
+      return;
+    }
+    if (count == narrowColumns) {
+      fillRowOf<2 * narrowColumns>(cells, character, attribute);
+      return;
+    }
   }
-  if (count == narrowColumns) {
-    fillRowOf<2 * narrowColumns>(cells, character, attribute);
-    return;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    cells[2 * i] = character;
+    cells[2 * i + 1] = attribute;
   }
-  const CellPiece piece = pieceOf(character, attribute);
-  for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, piece.data(), 2);
-}
-
-// Any fill inside the display page but a wide row's: out of line, so that the
-// scroll's new blank row is filled where the console calls for it.
-[[gnu::noinline]] void fillRunOnPage(std::uint8_t* cells, std::uint16_t count,
-                                     std::uint8_t character, std::uint8_t attribute) {
-  fillTogether(cells, count, character, attribute);
 }
 
 }  // namespace
@@ -317,11 +301,9 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 // The display segment itself is the one test; any other segment that the mode
 // shows as well is left to the general path.
 bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
-  return segment == pageSegment_ && offset + 2u * count <= pageBytes();
+  return insideDisplayPage(pageSegment_, pageBytes(), segment, offset, count);
 }
 
-// Inside the display page at once (one cell in place, a longer run out of
-// line); anywhere else out of line.
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
@@ -342,15 +324,9 @@ void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
     storeTogether(cells, characters, count, attribute);
     return;
   }
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::size_t at = (offset + 2u * i) % textBufferBytes;
-    *cellByte(segment, at) = characters[i];
-    *cellByte(segment, (at + 1) % textBufferBytes) = attribute;
-  }
+  storeApart(segment, offset, characters, 1, count, attribute);
 }
 
-// As storeCells: inside the display page at once (a wide row in place, any
-// other count out of line), anywhere else out of line.
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
@@ -358,12 +334,7 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
     fillCellsOffPage(segment, offset, count, character, attribute);
     return;
   }
-  std::uint8_t* const cells = page_ + offset;
-  if (count == wideColumns) {
-    fillRowOf<2 * wideColumns>(cells, character, attribute);
-    return;
-  }
-  fillRunOnPage(cells, count, character, attribute);
+  fillTogether(page_ + offset, count, character, attribute);
 }
 
 void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
@@ -372,9 +343,15 @@ void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, st
     fillTogether(cells, count, character, attribute);
     return;
   }
+  storeApart(segment, offset, &character, 0, count, attribute);
+}
+
+void PcMachine::storeApart(std::uint16_t segment, std::uint16_t offset,
+                           const std::uint8_t* characters, std::size_t characterStep,
+                           std::uint16_t count, std::uint8_t attribute) {
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = (offset + 2u * i) % textBufferBytes;
-    *cellByte(segment, at) = character;
+    *cellByte(segment, at) = characters[i * characterStep];
     *cellByte(segment, (at + 1) % textBufferBytes) = attribute;
   }
 }
@@ -383,10 +360,12 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
   // The window's scroll, the common move, is known by its four arguments at once.
-  if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
-      segment == pageSegment_) {
-    scrollWindowPage<false>(0);
-    return;
+  if constexpr (fastPaths) {
+    if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
+        segment == pageSegment_) {
+      scrollWindowPage<false>(0);
+      return;
+    }
   }
   moveBlock(segment, destination, source, count);
 }
@@ -396,10 +375,12 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
 // line.
 void PcMachine::scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
                                  std::uint8_t rows, std::uint8_t attribute) {
-  if (offset == 0 && segment == pageSegment_ && columns == pageColumns_ && rows == textRows) {
-    videoMemoryWritten_ = true;
-    scrollWindowPage<true>(attribute);
-    return;
+  if constexpr (fastPaths) {
+    if (offset == 0 && segment == pageSegment_ && columns == pageColumns_ && rows == textRows) {
+      videoMemoryWritten_ = true;
+      scrollWindowPage<true>(attribute);
+      return;
+    }
   }
   scrollOtherWindow(segment, offset, columns, rows, attribute);
 }
@@ -420,9 +401,8 @@ void PcMachine::scrollWindowPage(std::uint8_t attribute) {
   }
 }
 
-// Out of line, so that the window's scroll does not carry this path's set-up.
-[[gnu::noinline]] void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination,
-                                            std::uint16_t source, std::uint16_t count) {
+void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                          std::uint16_t count) {
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
   const std::size_t rowBytes = 2u * columns();

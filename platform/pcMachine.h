@@ -80,8 +80,8 @@ class PcMachine : public Platform {
                  std::uint8_t character, std::uint8_t attribute) override;
   void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count) override;
-  // Out of line, so that the console's scroll keeps no arguments for the
-  // other windows' two calls.
+  // A call of its own, not merged into the console's line end that makes it
+  // (bench/README.md).
   [[gnu::noinline]] void scrollTextWindow(std::uint16_t segment, std::uint16_t offset,
                                           std::uint8_t columns, std::uint8_t rows,
                                           std::uint8_t attribute) override;
@@ -156,13 +156,16 @@ class PcMachine : public Platform {
   // Whether the cells lie inside the display page (and so together in the strip).
   bool insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const;
   // storeCells and fillCells for the cells that do not lie inside the display
-  // page, out of line so that the usual store and fill stay small.
-  [[gnu::noinline]] void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
-                                           const std::uint8_t* characters, std::uint16_t count,
-                                           std::uint8_t attribute);
-  [[gnu::noinline]] void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset,
-                                          std::uint16_t count, std::uint8_t character,
-                                          std::uint8_t attribute);
+  // page.
+  void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
+                         const std::uint8_t* characters, std::uint16_t count,
+                         std::uint8_t attribute);
+  void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                        std::uint8_t character, std::uint8_t attribute);
+  // Cells that do not lie together (round the buffer's end, across the page's
+  // edge), one by one: the character of cell i at characters[i x characterStep].
+  void storeApart(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
+                  std::size_t characterStep, std::uint16_t count, std::uint8_t attribute);
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
@@ -171,12 +174,12 @@ class PcMachine : public Platform {
   template <std::size_t rowBytes, bool blankRow>
   void scrollPage(std::uint8_t attribute);
   // The window's scroll as moveCells sees it (blankRow false) or as
-  // scrollTextWindow does (true): the host told, then the page slid. Out of
-  // line, with nothing of the caller's kept across the host's hook.
+  // scrollTextWindow does (true): the host told, then the page slid.
   template <bool blankRow>
-  [[gnu::noinline]] void scrollWindowPage(std::uint8_t attribute);
+  void scrollWindowPage(std::uint8_t attribute);
   // scrollTextWindow for any window but the display page's, as its two calls;
-  // out of line, so that the display page's scroll saves no registers for it.
+  // a call of its own, which keeps the display page's scroll, the one made at
+  // every line end, short (bench/README.md).
   [[gnu::noinline]] void scrollOtherWindow(std::uint16_t segment, std::uint16_t offset,
                                            std::uint8_t columns, std::uint8_t rows,
                                            std::uint8_t attribute);

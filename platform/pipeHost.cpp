@@ -46,7 +46,7 @@ void PipeHost::writeStandardOutput(std::string_view text) {
 
 // The line is written in place: the block has room for one whenever it is
 // not full, and it is flushed once full, so it never grows past a block and a
-// line.
+// line. The row's scan and glyphs are made within this call (bench/README.md).
 [[gnu::flatten]] void PipeHost::windowScrolling() {
   if (!output_->failed())
     output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));
@@ -58,7 +58,7 @@ void PipeHost::flushIfFull() {
 }
 
 // Most keys are a byte of the block already read that is a key by itself:
-// that case is a few tests and no call, the rest goes the long way.
+// that one is taken at once, the rest through the decoder step by step.
 inline bool PipeHost::takeKeyAtOnce(Key& key) {
   if (inputPosition_ < inputFilled_ && decoder_.decodeAtOnce(input_[inputPosition_], key)) {
     ++inputPosition_;
@@ -90,8 +90,7 @@ void PipeHost::takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& 
   typed.keyAfter = takeKeyAtOnce(typed.key);
 }
 
-// Kept out of line, so that readKey's common case saves no registers for it.
-[[gnu::noinline]] std::optional<Key> PipeHost::decodeKey() {
+std::optional<Key> PipeHost::decodeKey() {
   for (;;) {
     if (const auto waiting = decoder_.takeKey()) return waiting;
     if (decoder_.finished() || output_->failed()) return std::nullopt;

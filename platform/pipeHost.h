@@ -47,7 +47,8 @@ class PipeHost : public Host {
   // The final screen, once, then everything gathered out; for restoreHandlers.
   void finishTranscript();
   // Everything gathered out now (before a system's host undoes its own set-up).
-  // Out of line, so that the scroll's line keeps no registers for it.
+  // A call of its own, kept apart from the scroll's line, which flushes once a
+  // block (bench/README.md).
   [[gnu::noinline]] void flushOutput();
 
   // Reads the next block of input into `into`, waiting as long as the channel

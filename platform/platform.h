@@ -3,8 +3,8 @@
 // Every layer above platform/ reaches the host only through this class, so the
 // whole program runs against the in-memory host in tests and against each
 // system's hosts in production: a terminal or pipe (platform/posix/), a
-// console or pipe (platform/windows/), a browser page (platform/web/). The calls mirror the PC services they stand
-// for (DOS functions, video BIOS functions, video memory, I/O ports, the BIOS
+// console or pipe (platform/windows/), a browser page (platform/web/). The calls mirror the PC
+// services they stand for (DOS functions, video BIOS functions, video memory, I/O ports, the BIOS
 // data area, the BIOS keyboard service); their numbers are given beside each.
 //
 // Video memory is reached only through storeCells/fillCells/moveCells, never as
@@ -187,7 +187,7 @@ class Platform {
   // inside the display page), else the call itself.
   void storeCellsDirect(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
                         std::uint16_t count, std::uint8_t attribute) {
-    if (segment == through_.segment && offset + 2u * count <= through_.pageBytes) {
+    if (insideDisplayPage(through_.segment, through_.pageBytes, segment, offset, count)) {
       storeOnPage(*through_.page + offset, characters, count, attribute);
       return;
     }

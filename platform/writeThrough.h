@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/fastPaths.h"
+
 namespace daycount::platform {
 
 inline constexpr std::uint16_t biosCursorWordOffset = 0x50;   // 0040:0050 + 2 x page
@@ -26,26 +28,41 @@ struct WriteThrough {
   std::uint8_t* bios = nullptr;         // the data area's 256 bytes; nullptr: every write a call
 };
 
-// A run of cells inside the display page, of any length but one; out of line,
-// so that the store of one cell stays small enough to be made in place.
-[[gnu::noinline]] void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                      std::size_t count, std::uint8_t attribute);
+// Whether the cells [offset, offset + 2 x count) of `segment` lie inside the
+// display page: the page of `pageBytes` from offset 0 of `pageSegment`.
+constexpr bool insideDisplayPage(std::uint32_t pageSegment, std::size_t pageBytes,
+                                 std::uint16_t segment, std::uint16_t offset, std::uint16_t count) {
+  return segment == pageSegment && offset + 2u * count <= pageBytes;
+}
 
-// Cells that lie together in the page: one cell in place, a longer run out of line.
-[[gnu::always_inline]] inline void storeOnPage(std::uint8_t* cells, const std::uint8_t* characters,
-                                               std::size_t count, std::uint8_t attribute) {
-  if (count == 1) {
-    cells[0] = characters[0];
-    cells[1] = attribute;
-    return;
+// Characters with their attribute into cells that lie together, one by one:
+// the cell store itself, of which the other forms are shortcuts.
+inline void storeEach(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                      std::uint8_t attribute) {
+  for (std::size_t i = 0; i < count; ++i) {
+    cells[2 * i] = characters[i];
+    cells[2 * i + 1] = attribute;
+  }
+}
+
+// A run of cells inside the display page, in groups where the system has them.
+void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                    std::uint8_t attribute);
+
+// Cells that lie together in the page: the usual one, an echoed key, in place.
+inline void storeOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                        std::uint8_t attribute) {
+  if constexpr (fastPaths) {
+    if (count == 1) {
+      storeEach(cells, characters, 1, attribute);
+      return;
+    }
   }
   storeRunOnPage(cells, characters, count, attribute);
 }
 
 // A word of the data area, low byte first; a word at FFh puts its high byte at 00h.
-// Where the offset is known to be even, as a cursor word's is, the wrap test folds away.
-[[gnu::always_inline]] inline void storeBiosWord(std::uint8_t* bios, std::uint16_t offset,
-                                                 std::uint16_t value) {
+inline void storeBiosWord(std::uint8_t* bios, std::uint16_t offset, std::uint16_t value) {
   const std::uint8_t at = offset & 0xFF;
   const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
                                           static_cast<std::uint8_t>(value >> 8)};
@@ -58,13 +75,13 @@ struct WriteThrough {
 }
 
 // The cursor's shape into the data area's cursor type word.
-[[gnu::always_inline]] inline void storeCursorShape(std::uint8_t* bios, std::uint16_t shape) {
+inline void storeCursorShape(std::uint8_t* bios, std::uint16_t shape) {
   storeBiosWord(bios, biosCursorShapeOffset, shape);
 }
 
 // A page's cursor word, zero-based: column, then row.
-[[gnu::always_inline]] inline void storeCursorPosition(std::uint8_t* bios, std::uint8_t page,
-                                                       std::uint8_t row, std::uint8_t column) {
+inline void storeCursorPosition(std::uint8_t* bios, std::uint8_t page, std::uint8_t row,
+                                std::uint8_t column) {
   storeBiosWord(bios, static_cast<std::uint16_t>(biosCursorWordOffset + 2 * (page & 7)),
                 static_cast<std::uint16_t>(row << 8 | column));
 }
