@@ -136,19 +136,9 @@ void fillRowOf(std::uint8_t* to, std::uint8_t character, std::uint8_t attribute)
 }
 
 // A blank or other character with its attribute into cells that lie together:
-// the cell stored count times; a whole row, the usual fill, in 16-byte pieces.
+// the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  if constexpr (fastPaths) {
-    if (count == wideColumns) {
-      fillRowOf<2 * wideColumns>(cells, character, attribute);
-      return;
-    }
-    if (count == narrowColumns) {
-      fillRowOf<2 * narrowColumns>(cells, character, attribute);
-      return;
-    }
-  }
   for (std::uint16_t i = 0; i < count; ++i) {
     cells[2 * i] = character;
     cells[2 * i + 1] = attribute;
