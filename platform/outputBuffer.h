@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -22,16 +21,8 @@ class OutputBuffer {
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  void append(std::string_view bytes) {
-    if (failed_ || bytes.empty()) return;
-    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-    size_ += bytes.size();
-  }
-  void append(char byte) {
-    if (failed_) return;
-    *room(1) = byte;
-    ++size_;
-  }
+  void append(std::string_view bytes);
+  void append(char byte);
   // Bytes written in place: room for `count` more at the end of what is
   // gathered, then keep() with the end of what was written there (at most
   // `count` bytes on). Not for an output that failed, which keeps nothing.

@@ -80,11 +80,8 @@ class PcMachine : public Platform {
                  std::uint8_t character, std::uint8_t attribute) override;
   void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count) override;
-  // A call of its own, not merged into the console's line end that makes it
-  // (bench/README.md).
-  [[gnu::noinline]] void scrollTextWindow(std::uint16_t segment, std::uint16_t offset,
-                                          std::uint8_t columns, std::uint8_t rows,
-                                          std::uint8_t attribute) override;
+  void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                        std::uint8_t rows, std::uint8_t attribute) override;
 
   std::uint8_t readPort(std::uint16_t port) override;
   void writePort(std::uint16_t port, std::uint8_t value) override;
