@@ -43,15 +43,6 @@ unsigned plainOf(__m128i characters) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(notPlainBits(characters))) & 0xFFFFu;
 }
 
-unsigned shownOfSixteen(const std::uint8_t* cells) { return shownOf(charactersOfSixteen(cells)); }
-
-// As plainOf, the characters stored at `out` as they are.
-unsigned plainOfSixteen(const std::uint8_t* cells, char* out) {
-  const __m128i characters = charactersOfSixteen(cells);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
-  return plainOf(characters);
-}
-
 // Whether the `count` cells from `cells` (whole groups of eight) are all
 // blank: their bytes OR'd together, the attributes and the bits a blank
 // leaves clear masked off, leave nothing.
@@ -64,34 +55,6 @@ bool blankCells(const std::uint8_t* cells) {
   }
   any = _mm_and_si128(any, _mm_set1_epi16(blankTestBits));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-}
-
-// From the end, sixteen cells a time; the group at the start overlaps the one
-// after it where the count is not a multiple of sixteen. Most rows of 80 end
-// before their last 32 cells, so those are tested together first.
-std::size_t cellsToLastShownBySixteen(const std::uint8_t* cells, std::size_t count) {
-  if (count >= 48 && blankCells<32>(cells + 2 * (count - 32))) count -= 32;
-  for (std::size_t start = count - 16;; start = start < 16 ? 0 : start - 16) {
-    if (const unsigned shown = shownOfSixteen(cells + 2 * start)) {
-      return start + static_cast<std::size_t>(std::bit_width(shown));
-    }
-    if (start == 0) return 0;
-  }
-}
-
-// From the start, sixteen cells a time; the last group overlaps the one
-// before it where the count is not a multiple of sixteen, and stores the
-// characters they share again.
-std::size_t copyPlainGlyphsBySixteen(const std::uint8_t* cells, std::size_t count, char* out) {
-  std::size_t start = 0;
-  for (; start + 16 <= count; start += 16) {
-    const unsigned plain = plainOfSixteen(cells + 2 * start, out + start);
-    if (plain != 0xFFFFu) return start + static_cast<std::size_t>(std::countr_one(plain));
-  }
-  if (start == count) return count;
-  start = count - 16;
-  const unsigned plain = plainOfSixteen(cells + 2 * start, out + start);
-  return start + static_cast<std::size_t>(std::countr_one(plain));
 }
 
 // The first cell of group `group` of a row of `count` cells: the row's last
@@ -159,24 +122,6 @@ constexpr bool bySixteen = fastPaths;
 
 }  // namespace
 
-std::size_t cellsToLastShown(const std::uint8_t* cells, std::size_t count) {
-#if defined(__SSE2__)
-  if constexpr (bySixteen) {
-    if (count >= 16) return cellsToLastShownBySixteen(cells, count);
-  }
-#endif
-  return scalar::cellsToLastShown(cells, count);
-}
-
-std::size_t copyPlainGlyphs(const std::uint8_t* cells, std::size_t count, char* out) {
-#if defined(__SSE2__)
-  if constexpr (bySixteen) {
-    if (count >= 16) return copyPlainGlyphsBySixteen(cells, count, out);
-  }
-#endif
-  return scalar::copyPlainGlyphs(cells, count, out);
-}
-
 LineScan scanLine(const std::uint8_t* cells, std::size_t count, char* out) {
 #if defined(__SSE2__)
   if constexpr (bySixteen) {
@@ -184,7 +129,7 @@ LineScan scanLine(const std::uint8_t* cells, std::size_t count, char* out) {
     if (count == narrowColumns) return scanRowBySixteen<narrowColumns>(cells, out);
   }
 #endif
-  return scalar::scanLine(cells, count, out);
+  return lineOfCells(cells, count, out);
 }
 
 }  // namespace daycount::platform
