@@ -14,9 +14,11 @@ namespace daycount::platform {
 namespace {
 
 #if defined(__SSE2__)
+// The helpers below are left unused where the build leaves the fast paths out.
+
 // The character bytes of sixteen cells, packed together, the attribute bytes
 // dropped.
-__m128i charactersOfSixteen(const std::uint8_t* cells) {
+[[maybe_unused]] __m128i charactersOfSixteen(const std::uint8_t* cells) {
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);
   const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
   const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
@@ -24,7 +26,7 @@ __m128i charactersOfSixteen(const std::uint8_t* cells) {
 }
 
 // Of sixteen packed characters, those that are not blank, one bit each.
-unsigned shownOf(__m128i characters) {
+[[maybe_unused]] unsigned shownOf(__m128i characters) {
   const __m128i tested = _mm_and_si128(characters, _mm_set1_epi8(blankTestBits));
   const auto blank =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(tested, _mm_setzero_si128())));
@@ -34,12 +36,12 @@ unsigned shownOf(__m128i characters) {
 // Of sixteen packed characters, those that are not plain glyphs, as each
 // byte's high bit: less 20h a plain glyph is 0 to 5Eh, and 21h more stays
 // below 80h; every other byte reaches 80h. And the plain glyphs, one bit each.
-__m128i notPlainBits(__m128i characters) {
+[[maybe_unused]] __m128i notPlainBits(__m128i characters) {
   const __m128i lessBlank = _mm_sub_epi8(characters, _mm_set1_epi8(blankCharacter));
   return _mm_adds_epu8(lessBlank, _mm_set1_epi8(0x7F - 0x5E));
 }
 
-unsigned plainOf(__m128i characters) {
+[[maybe_unused]] unsigned plainOf(__m128i characters) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(notPlainBits(characters))) & 0xFFFFu;
 }
 
