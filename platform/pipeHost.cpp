@@ -80,7 +80,7 @@ std::optional<Key> PipeHost::readKey() {
 // paths the host reads its keys one at a time and takes none here.
 void PipeHost::takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& typed) {
   if constexpr (!fastPaths) {
-    Platform::takeTypedKeys(into, most, typed);
+    typed = {};
     return;
   }
   const std::size_t count = std::min<std::size_t>(most, inputFilled_ - inputPosition_);
