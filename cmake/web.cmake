@@ -109,9 +109,10 @@ function(daycount_web_targets)
     COMMENT "The page: daycount.html")
   add_custom_target(daycountPage ALL DEPENDS ${page})
 
-  # The browser test: the page in headless Chromium, driven by puppeteer-core
-  # (npm ci --prefix tests/web). It reports itself skipped (77) where
-  # Chromium or the npm packages are missing.
+  # The browser test: the page in headless Chromium and headless Firefox,
+  # driven by puppeteer-core (npm ci --prefix tests/web). It skips an engine
+  # that is missing, and reports itself skipped (77) where both are, or the
+  # npm packages.
   if(BUILD_TESTING AND DAYCOUNT_NODE)
     add_test(NAME pageBrowserTest
       COMMAND ${DAYCOUNT_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/pageTest.mjs ${page})

@@ -4,7 +4,7 @@
 //
 // Nothing here is ever reported as a bad answer: text that is not a number
 // gives 0 or the value of its leading numeric part, and what follows is left
-// for the next item. The arithmetic runs under controlWordDefault, so a power
+// for the next item. The arithmetic runs under defaultWord, so a power
 // of ten beyond the ExtendedReal range is an arithmetic fault that the
 // caller's store check reports.
 #include "console/answerConversion.h"
@@ -27,6 +27,11 @@ constexpr bool isBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t' |
 constexpr bool isDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 constexpr std::uint8_t upperCase(std::uint8_t byte) {
   return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
+}
+// The letters that start a decimal number's exponent.
+constexpr bool isExponentLetter(std::uint8_t byte) {
+  const std::uint8_t upper = upperCase(byte);
+  return upper == 'E' || upper == 'D';
 }
 
 // The value of a radix digit, 0 to 35; 36 for a byte that is no digit.
@@ -88,33 +93,8 @@ ParsedNumber parseRadixNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
   return {unit.constant(static_cast<std::int16_t>(value)), position};
 }
 
-namespace {
-
-// Digits alone (the usual answer: a day, a month, a year), with no point and
-// no exponent behind them: the value is their integer, the one constant the
-// general reading loads for them too. Up to 18 digits, each one collected;
-// false, with nothing loaded, for any other number.
-bool parseDigitsAlone(ArithmeticUnit& unit, const std::uint8_t* bytes, std::uint16_t limit,
-                      ParsedNumber& number) {
-  std::uint16_t position = 0;
-  std::int64_t integer = 0;
-  for (; position < limit && position < collectedDigits && isDigit(bytes[position]); ++position) {
-    integer = integer * 10 + (bytes[position] - '0');
-  }
-  if (position == 0) return false;
-  if (position < limit) {
-    const std::uint8_t next = upperCase(bytes[position]);
-    if (isDigit(next) || next == '.' || next == 'E' || next == 'D') return false;
-  }
-  number = {unit.constant(integer), position};
-  return true;
-}
-
-}  // namespace
-
 ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
                                 std::uint16_t limit) {
-  if (ParsedNumber number; parseDigitsAlone(unit, bytes, limit, number)) return number;
   std::uint16_t position = 0;
   const bool negative = takeSign(bytes, limit, position);
 
@@ -148,8 +128,7 @@ ParsedNumber parseDecimalNumber(ArithmeticUnit& unit, const std::uint8_t* bytes,
 
   int exponent = 0;
   if (position < limit) {
-    const std::uint8_t letter = upperCase(bytes[position]);
-    if (letter == 'E' || letter == 'D') {
+    if (isExponentLetter(bytes[position])) {
       ++position;
       const bool exponentNegative = takeSign(bytes, limit, position);
       for (; position < limit && isDigit(bytes[position]); ++position) {

@@ -41,14 +41,14 @@ bool cursorVisible(const ConsoleState& state) {
 }
 
 // The cursor hidden for the duration of one operation; true when it was shown.
-bool hideForOperation(platform::Platform& host, const ConsoleState& state) {
+bool hideForOperation(platform::MachineView& view, const ConsoleState& state) {
   if (!cursorVisible(state)) return false;
-  host.setCursorShapeDirect(cursorInvisibleBit);
+  view.setCursorShape(cursorInvisibleBit);
   return true;
 }
 
-void showAfterOperation(platform::Platform& host, const ConsoleState& state, bool wasVisible) {
-  if (wasVisible) host.setCursorShapeDirect(state.cursorShape);
+void showAfterOperation(platform::MachineView& view, const ConsoleState& state, bool wasVisible) {
+  if (wasVisible) view.setCursorShape(state.cursorShape);
 }
 
 // Row and column into the state, without telling the BIOS.
@@ -113,29 +113,44 @@ void ConsoleOutput::loadModeParameters() {
                       ? WriterKind::plain
                       : row->writer;
   state_.cursorShape |= cursorInvisibleBit;
-  host_.setCursorShapeDirect(state_.cursorShape);
+  view_.setCursorShape(state_.cursorShape);
 }
 
 void ConsoleOutput::writeRowByRow(const std::uint8_t* bytes, std::uint16_t n) {
-  const bool wasVisible = hideForOperation(host_, state_);
+  const bool wasVisible = hideForOperation(view_, state_);
   std::uint16_t written = 0;
   while (written < n) {
     if (state_.cursorColumn == 0) scrollWindow();
     // The cells left on this row, all stored at once.
     const std::uint16_t room = static_cast<std::uint16_t>(state_.width - state_.cursorColumn + 1);
     const std::uint16_t count = std::min<std::uint16_t>(room, n - written);
-    storeRun(host_, state_, state_.cellAddress, bytes + written, count);
+    storeRun(view_, state_, state_.cellAddress, bytes + written, count);
     written = static_cast<std::uint16_t>(written + count);
     if (count < room) {
-      placeCursor(state_, state_.cursorRow, static_cast<std::uint8_t>(state_.cursorColumn + count));
-    } else if (state_.cursorRow + 1 < state_.height) {
+      moveAlongRow(state_, count);
+    } else if (!onLastWindowRow()) {
       placeCursor(state_, static_cast<std::uint8_t>(state_.cursorRow + 1), 1);
     } else {
       placeCursor(state_, static_cast<std::uint8_t>(state_.height - 1), 0);  // the wrap waits
     }
   }
   tellCursorPosition();
-  showAfterOperation(host_, state_, wasVisible);
+  showAfterOperation(view_, state_, wasVisible);
+}
+
+void ConsoleOutput::writeFitted(const std::uint8_t* bytes, std::uint16_t length) {
+  // An item that ends before the row's last cell needs no line end: it is
+  // written at once, with the row's room found once. Items are written while
+  // output runs, with the cursor hidden; a shown one takes the general path.
+  if constexpr (fastPaths) {
+    const std::uint16_t n = length & lengthMask;
+    if (n != 0 && n <= roomOnRow() && cursorHidden()) {
+      writeWithinRow(bytes, n, CursorKnown::hidden);
+      return;
+    }
+  }
+  fitLine(length);
+  writeRun(bytes, length);
 }
 
 void ConsoleOutput::writeText(StringValues& strings) {
@@ -150,23 +165,25 @@ void ConsoleOutput::scrollWindow() {
   state_.cursorRow = row;
   state_.cursorColumn = 1;
   state_.cellAddress = rowStart;
-  tellBios(host_, state_.page, cursorVisible(state_), static_cast<std::uint8_t>(row - 1), 0);
+  tellBios(view_, state_.page, cursorVisible(state_), static_cast<std::uint8_t>(row - 1), 0);
 }
 
 void ConsoleOutput::endLine() {
-  // The usual line end, on the window's last row with the cursor hidden and no
-  // wrap pending, is the scroll alone, with no frame of its own.
-  if (!cursorVisible(state_) && state_.cursorColumn != 0 && state_.cursorRow + 1 >= state_.height) {
-    scrollWindow();
-    return;
+  if constexpr (fastPaths) {
+    // The usual line end, on the window's last row with the cursor hidden and
+    // no wrap pending, is the general one's scroll alone, with no frame.
+    if (!cursorVisible(state_) && state_.cursorColumn != 0 && onLastWindowRow()) {
+      scrollWindow();
+      return;
+    }
   }
   endLineElsewhere();
 }
 
 void ConsoleOutput::endLineElsewhere() {
-  const bool wasVisible = hideForOperation(host_, state_);
+  const bool wasVisible = hideForOperation(view_, state_);
   if (state_.cursorColumn == 0) scrollWindow();
-  if (state_.cursorRow + 1 >= state_.height) {
+  if (onLastWindowRow()) {
     scrollWindow();  // a line end is never left pending
     // The scroll told the BIOS the new place; the hidden cursor's word would
     // only get the same bytes again, the shown cursor's call is made again.
@@ -175,7 +192,7 @@ void ConsoleOutput::endLineElsewhere() {
     placeCursor(state_, static_cast<std::uint8_t>(state_.cursorRow + 1), 1);
     tellCursorPosition();
   }
-  showAfterOperation(host_, state_, wasVisible);
+  showAfterOperation(view_, state_, wasVisible);
 }
 
 void ConsoleOutput::fitLine(std::uint16_t length) {
@@ -200,7 +217,7 @@ void ConsoleOutput::setCursor(std::uint8_t row, std::uint8_t column) {
 }
 
 void ConsoleOutput::tellCursorPosition() {
-  tellBios(host_, state_.page, cursorVisible(state_),
+  tellBios(view_, state_.page, cursorVisible(state_),
            static_cast<std::uint8_t>(state_.cursorRow - 1), shownColumn(state_));
 }
 
@@ -209,22 +226,22 @@ bool ConsoleOutput::showCursor() {
   // Shown where the output stands, whose cell the state already holds: the
   // BIOS is told the place by the call, as for any shown cursor.
   state_.cursorShape &= ~cursorInvisibleBit;
-  tellBios(host_, state_.page, true, static_cast<std::uint8_t>(state_.cursorRow - 1),
+  tellBios(view_, state_.page, true, static_cast<std::uint8_t>(state_.cursorRow - 1),
            shownColumn(state_));
-  host_.setCursorShapeDirect(state_.cursorShape);
+  view_.setCursorShape(state_.cursorShape);
   return true;
 }
 
 void ConsoleOutput::hideCursor() {
   state_.cursorShape |= cursorInvisibleBit;
-  host_.setCursorShapeDirect(state_.cursorShape);
+  view_.setCursorShape(state_.cursorShape);
 }
 
 void ConsoleOutput::restoreConsole() {
   programPalette(host_, detection_);
-  host_.setCursorPositionDirect(state_.page, static_cast<std::uint8_t>(state_.cursorRow - 1),
-                                shownColumn(state_));
-  host_.setCursorShapeDirect(state_.savedShape);
+  view_.setCursorPosition(state_.page, static_cast<std::uint8_t>(state_.cursorRow - 1),
+                          shownColumn(state_));
+  view_.setCursorShape(state_.savedShape);
   if (state_.mode != state_.startMode) {
     host_.setVideoMode(state_.startMode);
     state_.mode = state_.startMode;

@@ -12,8 +12,8 @@ namespace daycount {
 enum class WriterKind : std::uint8_t { plain, retraceSynchronised, biosCharacters, font };
 
 // Whether a write finds the cursor's visibility in its shape, or is made
-// where the caller knows it: shown (the line editor's echo) or hidden (a
-// question asked while output runs).
+// where the caller knows it: shown (the line editor's echo) or hidden (an
+// item written while output runs).
 enum class CursorKnown : std::uint8_t { fromShape, shown, hidden };
 
 struct ConsoleState {

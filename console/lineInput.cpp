@@ -17,6 +17,7 @@
 
 #include "console/consoleOutput.h"
 #include "platform/biosKeys.h"
+#include "platform/fastPaths.h"
 #include "platform/textGrid.h"
 #include "runtime/programEnd.h"
 
@@ -31,11 +32,11 @@ constexpr std::uint8_t leftArrowScan = platform::scanCode::left;
 
 }  // namespace
 
-inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorKnown known) {
+void LineInput::writeQuestion(const QuestionDescriptor& question) {
   static constexpr std::uint8_t questionMark[] = {'?', ' '};
   // No fit rule: the prompt starts at the cursor and wraps like any output.
   const auto write = [&](const std::uint8_t* bytes, std::size_t n) {
-    console_.writeRun(bytes, static_cast<std::uint16_t>(n), known);
+    console_.writeRun(bytes, static_cast<std::uint16_t>(n));
   };
   std::span<const std::uint8_t> prompt;
   if (question.prompt != QuestionDescriptor::noPrompt) {
@@ -60,13 +61,7 @@ inline void LineInput::writeQuestion(const QuestionDescriptor& question, CursorK
 }
 
 void LineInput::beginInput(const QuestionDescriptor& question) {
-  // Output runs with the cursor hidden, so a question is nearly always asked
-  // with it hidden: then its writes need not test the shape.
-  if (console_.cursorHidden()) {
-    writeQuestion(question, CursorKnown::hidden);
-  } else {
-    writeQuestion(question, CursorKnown::fromShape);
-  }
+  writeQuestion(question);
   readLine();
   if (!question.noLineEnd) console_.endLine();
 }
@@ -105,24 +100,22 @@ platform::Key LineInput::readKey() {
 
 // Called only by readLine, which keeps the cursor shown while it runs.
 inline void LineInput::takeByte(std::uint8_t byte) {
-  if (answer_.length >= AnswerLine::maximumLength) return;
+  if (roomInAnswer() == 0) return;
   answer_.bytes[answer_.length++] = byte;
   console_.writeChar(byte, CursorKnown::shown);
 }
 
 // A run of n typed bytes echoed at once leaves the cells, the cursor and its
-// BIOS word as n echoes of one byte do, as long as each of those would have
-// been written inside the row: the run must end before the row's last cell.
+// BIOS word as n calls of takeByte do, as long as each of those would have
+// been taken and written inside the row: the run holds no more than the
+// answer's room and ends before the row's last cell.
 inline bool LineInput::takeTypedRun(platform::Key& key) {
-  const ConsoleState& state = console_.state();
-  const std::uint8_t column = state.cursorColumn;
-  // 0 for a pending wrap, for the row's last cell and for a full answer.
-  const int most =
-      column == 0 ? 0 : std::min(state.width - column, AnswerLine::maximumLength - answer_.length);
+  if constexpr (!fastPaths) return false;
+  const int most = std::min(console_.roomOnRow(), roomInAnswer());
   if (most <= 0) return false;
   std::uint8_t* const run = answer_.bytes.data() + answer_.length;
   platform::TypedKeys typed;
-  host_.takeTypedKeys(run, static_cast<std::uint16_t>(most), typed);
+  view_.takeTypedKeys(run, static_cast<std::uint16_t>(most), typed);
   if (typed.bytes != 0) {
     answer_.length = static_cast<std::uint16_t>(answer_.length + typed.bytes);
     console_.writeRun(run, typed.bytes, CursorKnown::shown);

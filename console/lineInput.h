@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/consoleState.h"
+#include "platform/machineView.h"
 #include "platform/platform.h"
 #include "strings/stringValues.h"
 
@@ -33,7 +34,11 @@ class LineInput {
  public:
   LineInput(ConsoleOutput& console, platform::Platform& host, StringConstantTable constants,
             Termination& termination)
-      : console_(console), host_(host), constants_(constants), termination_(termination) {}
+      : console_(console),
+        host_(host),
+        view_(host),
+        constants_(constants),
+        termination_(termination) {}
 
   void beginInput(const QuestionDescriptor& question);
   void readLine();
@@ -44,9 +49,10 @@ class LineInput {
   const AnswerLine& answer() const { return answer_; }
 
  private:
-  // The prompt and "? ", written in the caller's frame with the cursor's
-  // visibility as `known` says.
-  [[gnu::always_inline]] void writeQuestion(const QuestionDescriptor& question, CursorKnown known);
+  // The prompt and "? ", written at the cursor.
+  void writeQuestion(const QuestionDescriptor& question);
+  // The bytes the answer still takes: none once it holds maximumLength.
+  int roomInAnswer() const { return AnswerLine::maximumLength - answer_.length; }
   // A byte of the answer at its end, echoed; refused silently once the answer is full.
   void takeByte(std::uint8_t byte);
   // The typed bytes the host has at hand, as many as end before the row's last
@@ -58,6 +64,7 @@ class LineInput {
 
   ConsoleOutput& console_;
   platform::Platform& host_;
+  platform::MachineView view_;
   StringConstantTable constants_;
   Termination& termination_;
   AnswerLine answer_;

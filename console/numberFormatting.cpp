@@ -5,7 +5,7 @@
 // 18-digit integer and one packed-decimal store, never from a loop of
 // divisions by ten. Every step is an operation of the arithmetic unit, so the
 // digits are the same on the hardware unit and on the software model; the
-// conversion runs under controlWordQuiet and leaves no flag behind, so it can
+// conversion runs under quietWord and leaves no flag behind, so it can
 // never become an arithmetic fault. An integer of at most seven digits is
 // written from its own digits: on either unit those steps are exact for it
 // and give nothing else.
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "platform/fastPaths.h"
 #include "runtime/arithmeticUnit.h"
 #include "runtime/ordinaryValues.h"
 
@@ -69,27 +70,34 @@ constexpr std::array<std::uint8_t, 200> digitPairs = [] {
   return pairs;
 }();
 
-// The text of an integer of at most seven digits: the sign position, the
-// digits, the trailing blank.
-std::uint8_t integerText(std::int64_t integer, std::span<std::uint8_t, numberTextBytes> text) {
-  auto magnitude = static_cast<std::uint32_t>(integer < 0 ? -integer : integer);
+// The frame of every number's text: the sign position, the body `put` writes
+// from text[1] on (giving its length), and one blank behind it.
+template <class Body>
+std::uint8_t framedText(bool negative, std::span<std::uint8_t, numberTextBytes> text, Body put) {
+  text[0] = negative ? '-' : ' ';
+  const std::size_t end = 1 + put(text.data() + 1);
+  text[end] = ' ';
+  return static_cast<std::uint8_t>(end + 1);
+}
+
+// The digits of an integer below 10^7, as many as it has: what the general
+// layout writes for it, its own digits with neither point nor exponent.
+std::size_t integerDigits(std::uint32_t magnitude, std::uint8_t* out) {
   int digitCount = 1;
   while (digitCount < shownDigits &&
          magnitude >= static_cast<std::uint32_t>(smallPowerTable[digitCount])) {
     ++digitCount;
   }
-  text[0] = integer < 0 ? '-' : ' ';
   // Two digits a step from the last one, then the first alone if one is left.
   int position = digitCount;
   for (; position > 1; position -= 2) {
     const std::uint32_t pair = magnitude % 100;
     magnitude /= 100;
-    text[position - 1] = digitPairs[2 * pair];
-    text[position] = digitPairs[2 * pair + 1];
+    out[position - 2] = digitPairs[2 * pair];
+    out[position - 1] = digitPairs[2 * pair + 1];
   }
-  if (position == 1) text[1] = static_cast<std::uint8_t>('0' + magnitude);
-  text[digitCount + 1] = ' ';
-  return static_cast<std::uint8_t>(digitCount + 2);
+  if (position == 1) out[0] = static_cast<std::uint8_t>('0' + magnitude);
+  return static_cast<std::size_t>(digitCount);
 }
 
 }  // namespace
@@ -172,57 +180,55 @@ DecimalImage decimalDigits(ArithmeticUnit& unit, ExtendedReal value, int digitCo
 
 namespace {
 
-// The text of any other value, from its decimal digits. Out of line, so that
-// the integers do not pay for its frame.
-[[gnu::noinline]] std::optional<std::uint8_t> textOfDigits(
-    ArithmeticUnit& unit, ExtendedReal value, std::span<std::uint8_t, numberTextBytes> text) {
+// The text of any value, from its decimal digits.
+std::optional<std::uint8_t> textOfDigits(ArithmeticUnit& unit, ExtendedReal value,
+                                         std::span<std::uint8_t, numberTextBytes> text) {
   const DecimalImage image = decimalDigits(unit, value, shownDigits);
   if (image.notFinite) return std::nullopt;
 
-  std::size_t length = 0;
-  const auto put = [&](std::uint8_t byte) { text[length++] = byte; };
-  const auto putDigits = [&](int from, int to) {
-    for (int i = from; i < to; ++i) put(image.digits[i]);
-  };
-
-  put(image.negative ? '-' : ' ');
-  int n = shownDigits;  // digits up to the last one that is not 0
-  while (n > 0 && image.digits[n - 1] == '0') --n;
-  const int e = image.exponent;
-  if (n == 0) {
-    put('0');
-  } else if (n <= e && e <= shownDigits) {
-    putDigits(0, n);
-    for (int i = n; i < e; ++i) put('0');
-  } else if (e < n && n - e <= shownDigits) {
-    if (e >= 1) {
-      putDigits(0, e);
-      put('.');
-      putDigits(e, n);
-    } else {
-      put('.');
-      for (int i = 0; i < -e; ++i) put('0');
+  return framedText(image.negative, text, [&](std::uint8_t* out) {
+    std::size_t length = 0;
+    const auto put = [&](std::uint8_t byte) { out[length++] = byte; };
+    const auto putDigits = [&](int from, int to) {
+      for (int i = from; i < to; ++i) put(image.digits[i]);
+    };
+    int n = shownDigits;  // digits up to the last one that is not 0
+    while (n > 0 && image.digits[n - 1] == '0') --n;
+    const int e = image.exponent;
+    if (n == 0) {
+      put('0');
+    } else if (n <= e && e <= shownDigits) {
       putDigits(0, n);
+      for (int i = n; i < e; ++i) put('0');
+    } else if (e < n && n - e <= shownDigits) {
+      if (e >= 1) {
+        putDigits(0, e);
+        put('.');
+        putDigits(e, n);
+      } else {
+        put('.');
+        for (int i = 0; i < -e; ++i) put('0');
+        putDigits(0, n);
+      }
+    } else {
+      put(image.digits[0]);
+      if (n > 1) {
+        put('.');
+        putDigits(1, n);
+      }
+      put('E');
+      const bool large = e > shownDigits;
+      put(large ? '+' : '-');
+      const int magnitude = large ? e - 1 : 1 - e;  // [1, 9999]
+      bool started = false;
+      for (const int place : {1000, 100, 10, 1}) {
+        const int d = magnitude / place % 10;
+        started = started || d != 0 || place == 1;
+        if (started) put(static_cast<std::uint8_t>('0' + d));
+      }
     }
-  } else {
-    put(image.digits[0]);
-    if (n > 1) {
-      put('.');
-      putDigits(1, n);
-    }
-    put('E');
-    const bool large = e > shownDigits;
-    put(large ? '+' : '-');
-    const int magnitude = large ? e - 1 : 1 - e;  // [1, 9999]
-    bool started = false;
-    for (const int place : {1000, 100, 10, 1}) {
-      const int d = magnitude / place % 10;
-      started = started || d != 0 || place == 1;
-      if (started) put(static_cast<std::uint8_t>('0' + d));
-    }
-  }
-  put(' ');
-  return static_cast<std::uint8_t>(length);
+    return length;
+  });
 }
 
 }  // namespace
@@ -233,11 +239,15 @@ std::optional<std::uint8_t> formatNumber(ArithmeticUnit& unit, ExtendedReal valu
   // day numbers). Every step of the conversion is exact for them and gives
   // their own digits, so the text is written from the integer; the unit is
   // left as the conversion leaves it, its flags cleared and its word the same.
-  std::int64_t integer = 0;
-  if (ordinaryValues::smallInteger(value, integer) && integer > -shownIntegerBound &&
-      integer < shownIntegerBound) {
-    unit.clearExceptions();
-    return integerText(integer, text);
+  if constexpr (fastPaths) {
+    std::int64_t integer = 0;
+    if (ordinaryValues::smallInteger(value, integer) && integer > -shownIntegerBound &&
+        integer < shownIntegerBound) {
+      unit.clearExceptions();
+      const auto magnitude = static_cast<std::uint32_t>(integer < 0 ? -integer : integer);
+      return framedText(integer < 0, text,
+                        [&](std::uint8_t* out) { return integerDigits(magnitude, out); });
+    }
   }
   return textOfDigits(unit, value, text);
 }

@@ -62,7 +62,8 @@ std::uint16_t moveRowsUp(platform::Platform& host, const ConsoleState& state) {
 }
 
 // With the display off nothing snows, so the copy and the new blank row need
-// no waits. Out of line, so that the plain writer's scroll keeps a small frame.
+// no waits. Apart, so that the plain writer's scroll, made at every line end,
+// carries nothing of the display's switching (bench/README.md).
 [[gnu::noinline]] std::uint16_t moveRowsUpWithDisplayOff(platform::Platform& host,
                                                          const ConsoleState& state) {
   setVideoEnable(host, false);

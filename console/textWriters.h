@@ -15,6 +15,7 @@
 
 #include "console/consoleState.h"
 #include "platform/cells.h"
+#include "platform/machineView.h"
 #include "platform/platform.h"
 
 namespace daycount {
@@ -24,14 +25,15 @@ void storeRunSynchronised(platform::Platform& host, const ConsoleState& state, s
                           const std::uint8_t* characters, std::uint16_t count);
 
 // `count` characters in the console's attribute, from `offset` of its buffer.
-// Inline, so that the plain writer's single store is made from the run itself.
-inline void storeRun(platform::Platform& host, const ConsoleState& state, std::uint16_t offset,
+// Here, beside the writers that call it, so that each run's store is made
+// where the run is written (bench/README.md).
+inline void storeRun(platform::MachineView& view, const ConsoleState& state, std::uint16_t offset,
                      const std::uint8_t* characters, std::uint16_t count) {
   if (state.writer == WriterKind::retraceSynchronised) {
-    storeRunSynchronised(host, state, offset, characters, count);
+    storeRunSynchronised(view.host(), state, offset, characters, count);
     return;
   }
-  host.storeCellsDirect(state.videoSegment, offset, characters, count, state.attribute);
+  view.storeCells(state.videoSegment, offset, characters, count, state.attribute);
 }
 
 // `count` blanks in the console's attribute, from `offset`.

@@ -12,12 +12,8 @@ namespace daycount::platform {
 
 class Host : public PcMachine {
  public:
-  // A host shows the grid from the page and the data area, watching no single
-  // write, so every write is let through.
   Host(const MachineAnswers& answers, std::vector<std::string> environment)
-      : PcMachine(answers, std::move(environment)) {
-    letWritesThrough();
-  }
+      : PcMachine(answers, std::move(environment)) {}
 
   // SIGTERM, SIGHUP or SIGINT when one sent from outside ended the run (the
   // program then ended as at the end of input; a console's control event

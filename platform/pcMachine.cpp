@@ -171,6 +171,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
   setCursorPosition(0, answers.startCursor.row, answers.startCursor.column);
   // The mode-control register as the BIOS set it: video on, blink, 80 or 40 columns.
   bios_[biosModeControlOffset] = mode_ >= 2 ? 0x29 : 0x28;
+  letWritesThrough();
 }
 
 std::uint16_t PcMachine::largestMemoryBlockParagraphs() {
@@ -256,6 +257,12 @@ void PcMachine::letWritesThrough() {
   through_.page = &page_;
   through_.bios = bios_.data();
   if (videoMemoryWritten_) through_.segment = pageSegment_;
+}
+
+void PcMachine::watchEveryWrite() {
+  lettingThrough_ = false;
+  through_ = WriteThrough{};
+  through_.pageBytes = static_cast<std::uint32_t>(pageBytes_);
 }
 
 void PcMachine::givePageBack() { std::memcpy(flatBuffer(displaySegment()), page_, pageBytes()); }

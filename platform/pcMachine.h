@@ -33,11 +33,19 @@
 #include "platform/cells.h"
 #include "platform/platform.h"
 #include "platform/textGrid.h"
+#include "platform/writeThrough.h"
 
 namespace daycount::platform {
 
 inline constexpr std::size_t textBufferBytes = 32768;
 inline constexpr std::size_t pageRowAlignment = 16;
+
+// What takeTypedKeys took: `bytes` typed bytes, then `key` when `keyAfter`.
+struct TypedKeys {
+  std::uint16_t bytes = 0;
+  bool keyAfter = false;
+  Key key;
+};
 
 struct MachineAnswers {
   DosVersion dos{3, 30};
@@ -97,6 +105,19 @@ class PcMachine : public Platform {
   void installHandlers() override {}
   void restoreHandlers() override {}
 
+  // ---- beside the host's calls, for speed (machineView.h) -------------------
+  // Keys already at hand, taken without waiting: those that are each one byte
+  // of an answer (isAnswerByte, biosKeys.h), at most `most` of them,
+  // into `into`, then the key after them when that is at hand too; `typed`
+  // says what was taken. The keys after those come through readKey. A host
+  // that reads its keys one at a time takes none.
+  virtual void takeTypedKeys(std::uint8_t* /*into*/, std::uint16_t /*most*/, TypedKeys& typed) {
+    typed = {};
+  }
+  // Where the page and the data area may be written in place; nothing while
+  // the host watches every write.
+  const WriteThrough& writesLetThrough() const { return through_; }
+
   // ---- what the user would see (for hosts and tests) -----------------------
   std::uint8_t mode() const { return mode_; }
   std::uint8_t columns() const;
@@ -133,8 +154,11 @@ class PcMachine : public Platform {
   // copy, alone or in scrollTextWindow). Called just before the copy, while
   // row 1 still holds the row that leaves the screen.
   virtual void windowScrolling() {}
-  // For a host that watches none of the cell stores, BIOS words and cursor
-  // calls: from now on the Platform base makes them in place.
+  // Every PC model shows the grid from its page and data area, watching no
+  // single cell store, BIOS word or cursor call, so a MachineView makes them
+  // in place. A model whose every such write must reach it as a call (a test
+  // host that counts them) watches them; letWritesThrough undoes that.
+  void watchEveryWrite();
   void letWritesThrough();
 
  private:
@@ -217,6 +241,7 @@ class PcMachine : public Platform {
   int statusReads_ = 0;
   bool videoMemoryWritten_ = false;
   bool lettingThrough_ = false;
+  WriteThrough through_;
 };
 
 }  // namespace daycount::platform

@@ -9,9 +9,8 @@
 //
 // Video memory is reached only through storeCells/fillCells/moveCells, never as
 // a raw pointer: that lets a host keep it as a ring of rows, track what changed,
-// or copy rows pushed off the window into a transcript. A host that watches no
-// single store may let the base make the page's stores in place (the *Direct
-// calls, writeThrough.h); the bytes written are the same.
+// or copy rows pushed off the window into a transcript. This is all a host must
+// give; what the PC model offers beside it for speed is its own (machineView.h).
 #pragma once
 
 #include <array>
@@ -24,7 +23,6 @@
 #include <vector>
 
 #include "platform/cells.h"
-#include "platform/writeThrough.h"
 
 namespace daycount::platform {
 
@@ -33,13 +31,6 @@ struct Key {
   std::uint8_t character = 0;  // 0 for keys that produce no character
   std::uint8_t scan = 0;
   friend bool operator==(const Key&, const Key&) = default;
-};
-
-// What takeTypedKeys took: `bytes` typed bytes, then `key` when `keyAfter`.
-struct TypedKeys {
-  std::uint16_t bytes = 0;
-  bool keyAfter = false;
-  Key key;
 };
 
 struct DosVersion {
@@ -166,57 +157,12 @@ class Platform {
   // Waits for the next key and takes it; nullopt when no key will ever come
   // (the end of input: the program then ends as at its normal end).
   virtual std::optional<Key> readKey() = 0;
-  // Keys already at hand, taken without waiting: those that are each one byte
-  // of an answer (isAnswerByte, biosKeys.h), at most `most` of them,
-  // into `into`, then the key after them when that is at hand too; `typed`
-  // says what was taken. The keys after those come through readKey. A host
-  // that reads its keys one at a time takes none.
-  virtual void takeTypedKeys(std::uint8_t* /*into*/, std::uint16_t /*most*/, TypedKeys& typed) {
-    typed = {};
-  }
 
   // ---- interrupt vectors -------------------------------------------------
   // Installing the system's handlers and putting the previous ones back; on a
   // POSIX host these are the terminal's mode and the signal dispositions.
   virtual void installHandlers() = 0;
   virtual void restoreHandlers() = 0;
-
-  // ---- the same writes, made in place where the host lets them through ----
-  // What storeCells, setCursorShape, setCursorPosition and writeBiosWord do,
-  // with no call where the host has let such writes through (a store only
-  // inside the display page), else the call itself.
-  void storeCellsDirect(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
-                        std::uint16_t count, std::uint8_t attribute) {
-    if (insideDisplayPage(through_.segment, through_.pageBytes, segment, offset, count)) {
-      storeOnPage(*through_.page + offset, characters, count, attribute);
-      return;
-    }
-    storeCells(segment, offset, characters, count, attribute);
-  }
-  void setCursorShapeDirect(std::uint16_t shape) {
-    if (through_.bios != nullptr) {
-      storeCursorShape(through_.bios, shape);
-      return;
-    }
-    setCursorShape(shape);
-  }
-  void setCursorPositionDirect(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
-    if (through_.bios != nullptr) {
-      storeCursorPosition(through_.bios, page, row, column);
-      return;
-    }
-    setCursorPosition(page, row, column);
-  }
-  void writeBiosWordDirect(std::uint16_t offset, std::uint16_t value) {
-    if (through_.bios != nullptr) {
-      storeBiosWord(through_.bios, offset, value);
-      return;
-    }
-    writeBiosWord(offset, value);
-  }
-
- protected:
-  WriteThrough through_;
 };
 
 }  // namespace daycount::platform

@@ -1,10 +1,10 @@
-// The writes a host lets through: a host that watches none of the cell
-// stores, BIOS words and cursor calls (it shows the grid from the page and the
-// data area when it needs to) tells the Platform base where the display page
-// and the BIOS data area live, so that such a write is made in place with no
-// call to the host. A host that watches them tells nothing, and every write
-// stays its call. The bytes written are the same either way: the PC model's
-// own calls make them with these same helpers.
+// The writes a PC model lets through: as it watches none of the cell stores,
+// BIOS words and cursor calls (a host shows the grid from the page and the
+// data area when it needs to), it says where the display page and the BIOS
+// data area live, so that a MachineView makes such a write in place with no
+// call. A model that watches them (watchEveryWrite) says nothing, and every
+// write stays its call. The bytes written are the same either way: the PC
+// model's own calls make them with these same helpers.
 #pragma once
 
 #include <array>

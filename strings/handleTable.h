@@ -1,5 +1,5 @@
 // A HandleTable: a 16-byte header and entriesPerTable entries of three words
-// (pictured in stringStore.h), covering handles firstHandle to lastHandle.
+// (pictured in storeFormat.h), covering handles firstHandle to lastHandle.
 // Free entries form a singly linked list through their third word, headed in
 // the table's header.
 //
@@ -10,16 +10,28 @@
 
 #include <cstdint>
 
-#include "strings/stringStore.h"
+#include "strings/storeFormat.h"
 
 namespace daycount {
 
 class HandleTable {
  public:
   HandleTable(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
-      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes), sizes_(&sizes) {}
-  // A table that lies whole inside the memory block.
-  HandleTable(const StoreRegion& whole, const StoreSizes& sizes) : region_(whole), sizes_(&sizes) {}
+      : region_(memory, paragraph * paragraphBytes, sizes.tableBytes),
+        entries_(entriesWithin(region_)),
+        sizes_(&sizes) {}
+  // A table that lies whole inside the memory block, `entries` being
+  // entriesWithin(whole), worked out once by its owner.
+  HandleTable(const StoreRegion& whole, std::uint32_t entries, const StoreSizes& sizes)
+      : region_(whole), entries_(entries), sizes_(&sizes) {}
+
+  // The entries that lie whole inside the region's bound.
+  static std::uint32_t entriesWithin(const StoreRegion& region) {
+    const std::uint64_t usable = region.usable();
+    if (usable < storeFormat::tableHeaderBytes) return 0;
+    return static_cast<std::uint32_t>((usable - storeFormat::tableHeaderBytes) /
+                                      storeFormat::entryBytes);
+  }
 
   // Every entry free, linked in ascending order; a table from handle 0 (the
   // first) holds entry 0 back, all zero, for the empty string.
@@ -42,19 +54,31 @@ class HandleTable {
   std::uint16_t provenLastHandle() const { return headerWord(storeFormat::tableLastHandle); }
   bool provenHasFreeEntry() const { return headerWord(storeFormat::tableFreeHead) != 0; }
 
+  // The entry of `handle`, its three words inside the table; 242 otherwise.
+  // A table's bound is never past its last entry, so the one comparison also
+  // refuses a handle the table does not cover (one below its first handle
+  // wraps to an index far past any table's entries).
+  std::uint8_t* entryOf(StringHandle handle) const {
+    const std::uint32_t index =
+        static_cast<std::uint32_t>(handle) - headerWord(storeFormat::tableFirstHandle);
+    if (index >= entries_) region_.damaged();
+    return region_.provenBytes(storeFormat::tableHeaderBytes) +
+           std::size_t{index} * storeFormat::entryBytes;
+  }
+  HandleEntry entry(StringHandle handle) const { return loadEntry(entryOf(handle)); }
+
   // The free head entry leaves the list; returns its handle and the entry's
   // place, for fillTaken.
   TakenEntry takeFreeEntry() {
     const std::uint32_t at = headerWord(storeFormat::tableFreeHead);
-    // The head must be a free entry that names its own place. Its place is
-    // checked against the bound first, so that its three words need no check
-    // of their own; an entry that names its own place lies on an entry's
-    // boundary after the header. The place its handle names is compared in
-    // full width, so it is proven inside the table as the head's is.
+    // The head must be a free entry whose own handle's entry is the head
+    // itself: an entry that names another one's handle would hand out a
+    // handle in use. Its place is checked against the bound first, so that
+    // its words need no check of their own.
     if (at + storeFormat::entryBytes > region_.usable()) region_.damaged();
-    const std::uint8_t* const free = region_.provenBytes(at);
+    std::uint8_t* const free = region_.provenBytes(at);
     const std::uint16_t handle = loadWord(free + storeFormat::entryOffset);
-    if (loadWord(free + storeFormat::entryLength) != 0 || placeOf(handle) != at) {
+    if (loadWord(free + storeFormat::entryLength) != 0 || entryOf(handle) != free) {
       region_.damaged();
     }
     region_.setProvenWord(storeFormat::tableFreeHead, loadWord(free + storeFormat::entryArena));
@@ -64,24 +88,10 @@ class HandleTable {
   void fillTaken(const TakenEntry& taken, const HandleEntry& entry) {
     write(region_.provenBytes(taken.place), entry);
   }
-  HandleEntry entry(StringHandle handle) const {
-    return read(region_.provenBytes(entryAt(handle)));
-  }
-  // The entry of an in-use handle back to the head of the free list; returns
-  // what it held. A free entry given back raises 242.
-  HandleEntry giveBack(StringHandle handle) {
-    const std::uint16_t at = entryAt(handle);
-    std::uint8_t* const bytes = region_.provenBytes(at);
-    const HandleEntry held = read(bytes);
-    if (held.length == 0) region_.damaged();  // already free: its list would loop
-    write(bytes, {0, handle, headerWord(storeFormat::tableFreeHead)});
-    region_.setProvenWord(storeFormat::tableFreeHead, at);
-    return held;
-  }
-  // The same for the entry at `entry`, which the caller checked and read for
-  // `handle` (and found in use) with nothing written since. Its place for
-  // the free head is its distance from the table's start.
-  void giveBackRead(std::uint8_t* entry, StringHandle handle) {
+  // The entry at `entry`, which entryOf gave for `handle` and which is in
+  // use, back to the head of the free list. Its place for the free head is
+  // its distance from the table's start.
+  void giveBack(std::uint8_t* entry, StringHandle handle) {
     write(entry, {0, handle, headerWord(storeFormat::tableFreeHead)});
     region_.setProvenWord(storeFormat::tableFreeHead,
                           static_cast<std::uint16_t>(entry - region_.provenBytes(0)));
@@ -89,9 +99,6 @@ class HandleTable {
   bool isWhollyFree() const;
 
  private:
-  std::uint16_t entryAt(StringHandle handle) const { return entryPlace(region_, handle); }
-  std::uint64_t placeOf(StringHandle handle) const { return uncheckedEntryPlace(region_, handle); }
-  static HandleEntry read(const std::uint8_t* bytes) { return loadEntry(bytes); }
   static void write(std::uint8_t* bytes, const HandleEntry& entry) {
     storeWord(bytes + storeFormat::entryLength, entry.length);
     storeWord(bytes + storeFormat::entryOffset, entry.offset);
@@ -102,6 +109,7 @@ class HandleTable {
   void setWord(std::uint32_t offset, std::uint16_t value) { region_.setWord(offset, value); }
 
   StoreRegion region_;
+  std::uint32_t entries_;
   const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
 

@@ -11,19 +11,20 @@ std::uint32_t greatestFreeList(const StoreLayout& layout) {
 }
 }  // namespace
 
-std::uint16_t MemoryPool::field(std::uint32_t paragraph, std::uint16_t offset) const {
+std::uint32_t MemoryPool::fieldAddress(std::uint32_t paragraph, std::uint16_t offset) const {
   // Every block lies between the pool's start and its top.
   if (paragraph < layout_.poolStartParagraph || paragraph >= cells_.poolTopParagraph) {
     memory_.damaged();
   }
-  return memory_.word(paragraph * paragraphBytes + offset);
+  return paragraph * paragraphBytes + offset;
+}
+
+std::uint16_t MemoryPool::field(std::uint32_t paragraph, std::uint16_t offset) const {
+  return memory_.word(fieldAddress(paragraph, offset));
 }
 
 void MemoryPool::setField(std::uint32_t paragraph, std::uint16_t offset, std::uint16_t value) {
-  if (paragraph < layout_.poolStartParagraph || paragraph >= cells_.poolTopParagraph) {
-    memory_.damaged();
-  }
-  memory_.setWord(paragraph * paragraphBytes + offset, value);
+  memory_.setWord(fieldAddress(paragraph, offset), value);
 }
 
 void MemoryPool::mark(std::uint32_t header, std::uint32_t units, std::uint16_t state) {
@@ -34,23 +35,33 @@ void MemoryPool::mark(std::uint32_t header, std::uint32_t units, std::uint16_t s
   setField(trailer, poolState, state);
 }
 
+// The list has no sentinel: a previous link of 0 stands for the head cell,
+// a next link of 0 for the end.
+void MemoryPool::setNextOf(std::uint16_t header, std::uint16_t next) {
+  if (header == 0) {
+    cells_.poolFreeHead = next;
+  } else {
+    setField(header, poolNextFree, next);
+  }
+}
+
+void MemoryPool::setPreviousOf(std::uint16_t header, std::uint16_t previous) {
+  if (header != 0) setField(header, poolPrevFree, previous);
+}
+
 void MemoryPool::unlink(std::uint32_t header) {
   const std::uint16_t next = field(header, poolNextFree);
   const std::uint16_t previous = field(header, poolPrevFree);
-  if (previous == 0) {
-    cells_.poolFreeHead = next;
-  } else {
-    setField(previous, poolNextFree, next);
-  }
-  if (next != 0) setField(next, poolPrevFree, previous);
+  setNextOf(previous, next);
+  setPreviousOf(next, previous);
 }
 
 void MemoryPool::pushFront(std::uint32_t header) {
   const std::uint16_t oldHead = cells_.poolFreeHead;
   setField(header, poolNextFree, oldHead);
   setField(header, poolPrevFree, 0);
-  if (oldHead != 0) setField(oldHead, poolPrevFree, static_cast<std::uint16_t>(header));
-  cells_.poolFreeHead = static_cast<std::uint16_t>(header);
+  setPreviousOf(oldHead, static_cast<std::uint16_t>(header));
+  setNextOf(0, static_cast<std::uint16_t>(header));
 }
 
 void MemoryPool::reset() {
@@ -79,12 +90,8 @@ std::uint16_t MemoryPool::poolAllocate(std::uint16_t units) {
       mark(rest, excess - poolOverheadUnits, poolFree);
       setField(rest, poolNextFree, next);
       setField(rest, poolPrevFree, previous);
-      if (previous == 0) {
-        cells_.poolFreeHead = static_cast<std::uint16_t>(rest);
-      } else {
-        setField(previous, poolNextFree, static_cast<std::uint16_t>(rest));
-      }
-      if (next != 0) setField(next, poolPrevFree, static_cast<std::uint16_t>(rest));
+      setNextOf(previous, static_cast<std::uint16_t>(rest));
+      setPreviousOf(next, static_cast<std::uint16_t>(rest));
     }
     return static_cast<std::uint16_t>(at + 1);
   }

@@ -1,6 +1,6 @@
 // The MemoryPool: the memory between the program's fixed areas and the top of
 // memory, in 16-byte units, handed out as blocks with a header and a trailer
-// unit (pictured in stringStore.h). Blocks tile the pool from its start up to
+// unit (pictured in storeFormat.h). Blocks tile the pool from its start up to
 // its current top; above the top lies unused memory up to the limit. The pool
 // holds only arenas and the handle tables after the first.
 //
@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "strings/stringStore.h"
+#include "strings/storeFormat.h"
 
 namespace daycount {
 
@@ -29,10 +29,17 @@ class MemoryPool {
   void poolRelease(std::uint16_t dataParagraph);
 
  private:
+  // The address of a field of the pool unit at `paragraph`, which must lie
+  // below the top: 242 otherwise.
+  std::uint32_t fieldAddress(std::uint32_t paragraph, std::uint16_t offset) const;
   std::uint16_t field(std::uint32_t paragraph, std::uint16_t offset) const;
   void setField(std::uint32_t paragraph, std::uint16_t offset, std::uint16_t value);
   // Header and trailer of the block at `header`, `units` data units long.
   void mark(std::uint32_t header, std::uint32_t units, std::uint16_t state);
+  // The links of the free block at `header` (0: the list's head cell for
+  // setNextOf, nothing for setPreviousOf).
+  void setNextOf(std::uint16_t header, std::uint16_t next);
+  void setPreviousOf(std::uint16_t header, std::uint16_t previous);
   void unlink(std::uint32_t header);
   void pushFront(std::uint32_t header);
 

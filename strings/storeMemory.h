@@ -12,13 +12,39 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
 
 #include "runtime/runtimeErrors.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DAYCOUNT_STORE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DAYCOUNT_STORE_SANITIZED 1
+#endif
+#endif
+
 namespace daycount {
+
+// Debug and sanitizer builds check every proven access against its region's
+// bound all the same: an access whose proof does not hold then stops there,
+// where it is made, instead of reading or writing past its record.
+#if !defined(NDEBUG) || defined(DAYCOUNT_STORE_SANITIZED)
+inline constexpr bool checkProvenAccess = true;
+#else
+inline constexpr bool checkProvenAccess = false;
+#endif
+
+// A fault of the store's own code, not damage: no stored byte can lead here.
+[[noreturn]] inline void provenAccessFailed(std::uint64_t end, std::uint64_t usable) {
+  std::fprintf(stderr, "string store: proven access up to %llu past its region's %llu bytes\n",
+               static_cast<unsigned long long>(end), static_cast<unsigned long long>(usable));
+  std::abort();
+}
 
 class MemoryView {
  public:
@@ -42,7 +68,7 @@ class MemoryView {
 };
 
 // A 16-bit field, low byte first. On a little-endian host that is the host's
-// own order, so a field is one load or store instead of two bytes put together.
+// own order, and the field is copied as it lies.
 inline std::uint16_t loadWord(const std::uint8_t* at) {
   if constexpr (std::endian::native == std::endian::little) {
     std::uint16_t value;
@@ -109,9 +135,9 @@ class StoreRegion {
     if (std::uint64_t{offset} + length > usable_) memory_->damaged();
     return data_ + offset;
   }
-  // The word `field` bytes into the item at `base`, both read from memory:
-  // checked as setWord(base + field) is, and summed as an address, so that
-  // the field's distance costs no register of its own.
+  // The word `field` bytes into the item at `base`, `base` read from
+  // memory: checked as setWord(base + field) is, the sum made where it
+  // cannot wrap.
   void setField(std::uint32_t base, std::uint32_t field, std::uint16_t value) {
     if (std::uint64_t{base} + field + 2 > usable_) memory_->damaged();
     storeWord(data_ + base + field, value);
@@ -122,17 +148,31 @@ class StoreRegion {
   // a field's place against it once reads and writes that field through the
   // proven accessors, without a check of their own.
   std::uint64_t usable() const { return usable_; }
-  std::uint8_t* provenBytes(std::uint32_t offset) const { return data_ + offset; }
-  std::uint16_t provenWord(std::uint32_t offset) const { return loadWord(provenBytes(offset)); }
+  // The place `offset` bytes in, which may be the record's end.
+  std::uint8_t* provenBytes(std::uint32_t offset) const {
+    checkProven(offset, 0);
+    return data_ + offset;
+  }
+  std::uint16_t provenWord(std::uint32_t offset) const {
+    checkProven(offset, 2);
+    return loadWord(data_ + offset);
+  }
   void setProvenWord(std::uint32_t offset, std::uint16_t value) {
-    storeWord(provenBytes(offset), value);
+    checkProven(offset, 2);
+    storeWord(data_ + offset, value);
   }
 
  private:
+  void checkProven(std::uint32_t offset, std::uint32_t length) const {
+    if constexpr (checkProvenAccess) {
+      if (std::uint64_t{offset} + length > usable_) provenAccessFailed(offset + length, usable_);
+    }
+  }
+
   const StoreMemory* memory_;
   std::uint8_t* data_;
-  // The record's bytes that lie inside the memory block, held in 64 bits so
-  // that a check against a 64-bit sum does not widen it each time.
+  // The record's bytes that lie inside the memory block, in the width of
+  // the sums checked against it.
   std::uint64_t usable_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // A StringArena: arenaBytes of one pool block holding strings in tagged
 // blocks, with a doubly linked free list whose sentinel is the arena's own
-// 12-byte header (pictured in stringStore.h).
+// 12-byte header (pictured in storeFormat.h).
 //
 // A view over the memory block: an arena is named by its data paragraph and
 // keeps all of its state in its own bytes. Every access stays inside the
@@ -9,13 +9,14 @@
 
 #include <cstdint>
 
-#include "strings/stringStore.h"
+#include "strings/storeFormat.h"
 
 namespace daycount {
 
 class StringArena {
  public:
-  // How many free blocks takeNearFit looks at.
+  // How many free blocks an allocation looks at first, in the first arena,
+  // where nearly every allocation finds its block.
   static constexpr std::uint32_t nearFreeBlocks = 2;
   StringArena(StoreMemory& memory, std::uint16_t paragraph, const StoreSizes& sizes)
       : region_(memory, paragraph * paragraphBytes, sizes.arenaBytes), sizes_(&sizes) {}
@@ -29,26 +30,19 @@ class StringArena {
 
   // First fit along the free list; returns the offset of a block of at least
   // `blockSize` now marked in use, or 0 when no free block is large enough.
-  std::uint16_t takeFirstFit(std::uint32_t blockSize);
-  // The same among the first nearFreeBlocks of the list only, where nearly
-  // every allocation finds its block; 0 when none of them fits. Only reads
-  // and checks come before that answer, so the caller may then start over
-  // with takeFirstFit and meet the same checks at the same steps.
-  std::uint32_t takeNearFit(std::uint32_t blockSize);
+  std::uint16_t takeFirstFit(std::uint32_t blockSize) {
+    return static_cast<std::uint16_t>(takeFirstFit(blockSize, sizes_->greatestFreeBlocks));
+  }
+  // The same among the first `mostBlocks` blocks of the list only; 0 when
+  // none of them fits. Only reads and checks come before that answer, so the
+  // caller may then start over with the whole list and meet the same checks
+  // at the same steps. A list longer than greatestFreeBlocks is a cycle: 242.
+  std::uint32_t takeFirstFit(std::uint32_t blockSize, std::uint32_t mostBlocks);
   // Frees the in-use block at `offset`, merging it with free neighbours.
   void freeBlock(std::uint16_t offset) { freeCheckedBlock(offset, usedSize(offset)); }
   // The same for a block whose tags were just checked (checkOwnedBlock gave
   // its size): a release reads them once, not twice.
   void freeCheckedBlock(std::uint32_t offset, std::uint32_t size);
-  // freeCheckedBlock in two parts, for a release that takes the common one
-  // in line: whether a free block follows (its tag read with a check), then
-  // the free for either answer. In an arena that lies whole inside the memory
-  // block (the first) the arena's size is its bound, so one value serves.
-  bool followedByFreeInWhole(std::uint32_t offset, std::uint32_t size) const {
-    return followedByFree(offset, size, region_.usable());
-  }
-  void freeFollowedByUsed(std::uint32_t offset, std::uint32_t size);
-  void freeFollowedByFree(std::uint32_t offset, std::uint32_t size);
   // Checks that `offset` is an in-use block owned by `handle` that can hold
   // `length` bytes and returns its size; raises 242 otherwise.
   std::uint32_t checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
@@ -100,9 +94,11 @@ class StringArena {
     storeWord(at, size);
     storeWord(at + size - 2, size);
   }
-  // The arena ending at `arenaEnd` (its size, or the bound when that is the
-  // same).
-  bool followedByFree(std::uint32_t offset, std::uint32_t size, std::uint64_t arenaEnd) const;
+  // Whether a free block follows the block at `offset` (its tag read with a
+  // check), and the free for either answer.
+  bool followedByFree(std::uint32_t offset, std::uint32_t size) const;
+  void freeFollowedByUsed(std::uint32_t offset, std::uint32_t size);
+  void freeFollowedByFree(std::uint32_t offset, std::uint32_t size);
   // The free block that ends just before the block at `at` (at `offset`),
   // whose trailer `before` is, checked.
   std::uint8_t* freeBlockBefore(std::uint8_t* at, std::uint32_t offset, std::uint16_t before) const;
@@ -111,14 +107,11 @@ class StringArena {
   const StoreSizes* sizes_;  // a pointer, so that a view can be assigned
 };
 
-static_assert(StoreSizes::fromArena(smallestArenaBytes).greatestFreeBlocks >=
+static_assert(StoreSizes::fromArena(smallestArenaBytes).greatestFreeBlocks >
                   StringArena::nearFreeBlocks,
-              "the near fit's steps are never a cycle");
+              "a first fit stopped after the first free blocks has found no cycle");
 
-// Inline: an allocation's first fit and a release's free run where the first
-// arena's bound stays in registers. A field's place is summed in 32 bits
-// unsigned, the accessors' own type: summed as int it costs a sign extension
-// at every access.
+// A field's place is summed in 32 bits unsigned, the accessors' own type.
 inline void StringArena::setProvenTags(std::uint16_t offset, std::uint16_t size,
                                        std::uint16_t inUse) {
   const auto tag = static_cast<std::uint16_t>(size | inUse);
@@ -173,26 +166,14 @@ inline std::uint32_t StringArena::takeFrom(std::uint32_t at, std::uint32_t size,
 // freeSize proves each block's place, so its links and tags need no check.
 // The header's first-free word lies before its next word, which every arena
 // searched here has had read (a walk reads it first) or lies whole.
-inline std::uint16_t StringArena::takeFirstFit(std::uint32_t blockSize) {
-  std::uint32_t steps = 0;
-  for (std::uint16_t at = region_.provenWord(storeFormat::arenaFirstFree); at != 0;
-       at = region_.provenWord(std::uint32_t{at} + storeFormat::blockNextFree)) {
-    if (++steps > sizes_->greatestFreeBlocks) region_.damaged();
-    const std::uint16_t size = freeSize(at);
-    if (size >= blockSize) return static_cast<std::uint16_t>(takeFrom(at, size, blockSize));
-  }
-  return 0;
-}
-
-// A list is taken for a cycle only past greatestFreeBlocks, which no arena
-// size puts below nearFreeBlocks: these steps need no count.
-inline std::uint32_t StringArena::takeNearFit(std::uint32_t blockSize) {
+inline std::uint32_t StringArena::takeFirstFit(std::uint32_t blockSize, std::uint32_t mostBlocks) {
   std::uint32_t at = region_.provenWord(storeFormat::arenaFirstFree);
-  for (std::uint32_t step = 0; step < nearFreeBlocks && at != 0; ++step) {
+  for (std::uint32_t looked = 0; at != 0 && looked < mostBlocks; ++looked) {
     const std::uint32_t size = freeSize(at);
     if (size >= blockSize) return takeFrom(at, size, blockSize);
-    at = loadWord(region_.provenBytes(at) + storeFormat::blockNextFree);
+    at = loadWord(blockBytes(at) + storeFormat::blockNextFree);
   }
+  if (at != 0 && mostBlocks >= sizes_->greatestFreeBlocks) region_.damaged();
   return 0;
 }
 
@@ -200,9 +181,8 @@ inline std::uint32_t StringArena::takeNearFit(std::uint32_t blockSize) {
 // taken as unsigned from that start, tells both that bit 15 is set and that
 // the size is large enough.
 //
-// Release works from the block's own bytes, its place widened once: every
-// field it touches lies at a fixed distance from them (or from its end), so
-// one address serves them all instead of a 32-bit sum for each.
+// Release works from the block's own bytes: every field it touches lies at a
+// fixed distance from them (or from its end).
 inline std::uint16_t StringArena::usedTag(std::uint32_t offset) const {
   constexpr std::uint16_t smallestInUse = storeFormat::inUseBit | storeFormat::smallestBlock;
   if (offset < storeFormat::arenaHeaderBytes || std::uint64_t{offset} + 2 > region_.usable()) {
@@ -248,21 +228,18 @@ inline void StringArena::pushFront(std::uint8_t* at, std::uint16_t offset) {
   storeWord(header + storeFormat::arenaFirstFree, offset);
 }
 
-// Always inline, also into an allocation's refusal path, so that the general
-// release keeps its own copy with the arena's bound in registers.
-[[gnu::always_inline]] inline void StringArena::freeCheckedBlock(std::uint32_t offset,
-                                                                 std::uint32_t size) {
-  if (followedByFree(offset, size, sizes_->arenaBytes)) {
+inline void StringArena::freeCheckedBlock(std::uint32_t offset, std::uint32_t size) {
+  if (followedByFree(offset, size)) {
     freeFollowedByFree(offset, size);
   } else {
     freeFollowedByUsed(offset, size);
   }
 }
 
-inline bool StringArena::followedByFree(std::uint32_t offset, std::uint32_t size,
-                                        std::uint64_t arenaEnd) const {
+inline bool StringArena::followedByFree(std::uint32_t offset, std::uint32_t size) const {
   const std::uint64_t end = std::uint64_t{offset} + size;
-  return end < arenaEnd && (word(static_cast<std::uint32_t>(end)) & storeFormat::inUseBit) == 0;
+  return end < sizes_->arenaBytes &&
+         (word(static_cast<std::uint32_t>(end)) & storeFormat::inUseBit) == 0;
 }
 
 // The block before is free when its head tag says the same size as the
@@ -278,10 +255,8 @@ inline std::uint8_t* StringArena::freeBlockBefore(std::uint8_t* at, std::uint32_
 
 // The block's tags were checked, so its place and the word before it (the
 // sentinel trailer for the first block) are proven; so is each neighbour's
-// after its check, and every merged block lies between them. A free that
-// merges with the block after is rare, and the release takes it out of line.
-[[gnu::always_inline]] inline void StringArena::freeFollowedByUsed(std::uint32_t offset,
-                                                                   std::uint32_t size) {
+// after its check, and every merged block lies between them.
+inline void StringArena::freeFollowedByUsed(std::uint32_t offset, std::uint32_t size) {
   std::uint8_t* const at = blockBytes(offset);
   const std::uint16_t before = loadWord(at - 2);
   if ((before & storeFormat::inUseBit) == 0) {
@@ -292,8 +267,7 @@ inline std::uint8_t* StringArena::freeBlockBefore(std::uint8_t* at, std::uint32_
   }
 }
 
-[[gnu::always_inline]] inline void StringArena::freeFollowedByFree(std::uint32_t offset,
-                                                                   std::uint32_t size) {
+inline void StringArena::freeFollowedByFree(std::uint32_t offset, std::uint32_t size) {
   std::uint8_t* const at = blockBytes(offset);
   const std::uint16_t before = loadWord(at - 2);
   const std::uint32_t end = offset + size;
@@ -309,8 +283,8 @@ inline std::uint8_t* StringArena::freeBlockBefore(std::uint8_t* at, std::uint32_
   }
 }
 
-// The length is tested as soon as the size is known, so that it need not be
-// held through the other tests.
+// The length is tested against the size as soon as the head tag gives it,
+// before the trailer and the owner are read.
 inline std::uint32_t StringArena::checkOwnedBlock(std::uint32_t offset, std::uint16_t handle,
                                                   std::uint16_t length) const {
   const std::uint16_t tag = usedTag(offset);

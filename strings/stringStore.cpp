@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
-#include "strings/handleTable.h"
 #include "strings/memoryPool.h"
-#include "strings/stringArena.h"
 
 namespace daycount {
 
@@ -14,8 +13,8 @@ using namespace storeFormat;
 
 namespace {
 // Most strings are a few bytes long: up to 16 are copied in two fixed-size
-// moves that may overlap, instead of a library call. `to` and `from` do not
-// overlap (a copied string never lies in the block it goes to).
+// moves that may overlap each other. `to` and `from` do not overlap (a
+// copied string never lies in the block it goes to).
 template <std::size_t Chunk>
 void copyTwoChunks(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
   std::uint8_t head[Chunk];
@@ -27,19 +26,19 @@ void copyTwoChunks(std::uint8_t* to, const std::uint8_t* from, std::size_t lengt
 }
 // The shortest come first: most copied strings are one to three bytes long.
 void copyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
-  if (length < 4) {
-    if (length == 1) {
-      to[0] = from[0];
-    } else {
-      copyTwoChunks<2>(to, from, length);
+  if constexpr (fastPaths) {
+    if (length < 4) {
+      if (length == 1) {
+        to[0] = from[0];
+      } else {
+        copyTwoChunks<2>(to, from, length);
+      }
+      return;
     }
-  } else if (length < 8) {
-    copyTwoChunks<4>(to, from, length);
-  } else if (length <= 16) {
-    copyTwoChunks<8>(to, from, length);
-  } else {
-    std::memcpy(to, from, length);
+    if (length < 8) return copyTwoChunks<4>(to, from, length);
+    if (length <= 16) return copyTwoChunks<8>(to, from, length);
   }
+  std::memcpy(to, from, length);
 }
 
 constexpr auto never = [](const auto&, std::uint16_t) { return false; };
@@ -70,8 +69,7 @@ StringStore::StringStore(std::span<std::uint8_t> memory, const StoreLayout& layo
       firstTable_(memory_, memory.data() + layout_.firstTableParagraph * paragraphBytes,
                   sizes_.tableBytes),
       firstArena_(memory_, memory.data(), 0),
-      firstTableEntries_(
-          static_cast<std::uint32_t>((firstTable_.usable() - tableHeaderBytes) / entryBytes)),
+      firstTableEntries_(HandleTable::entriesWithin(firstTable_)),
       greatestTableChain_(handleLimit / sizes_.entriesPerTable),
       greatestArenaChain_((layout_.poolLimitParagraph - layout_.poolStartParagraph) /
                           (sizes_.arenaUnits + poolOverheadUnits)) {}
@@ -107,10 +105,6 @@ template <typename Visit>
 StringStore::ChainStop StringStore::walkArenas(Visit visit) {
   return walkChain<StringArena>(cells_.firstArena, greatestArenaChain_, visit);
 }
-
-HandleTable StringStore::firstTable() { return HandleTable(firstTableRegion(), sizes_); }
-
-StringArena StringStore::firstArena() { return StringArena(firstArenaRegion(), sizes_); }
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -150,39 +144,37 @@ StringHandle StringStore::allocateCopy(const std::uint8_t* bytes, std::uint16_t 
   return taken.handle;
 }
 
-// The first arena's first free blocks and the first table are tried in
-// place, as release and resolve do. Anything else is done out of line, so
-// that the common path keeps both views in registers and counts no steps.
 StringHandle StringStore::allocate(std::uint32_t length, const std::uint8_t* copy) {
   if (length == 0) return 0;
   if (length > sizes_.greatestLength) errors_.raiseError(stringTooLongError);
   const std::uint32_t blockSize = std::max<std::uint32_t>(length + blockOverhead, smallestBlock);
-  if (cells_.firstArena == 0) return allocateFromStart(blockSize, length, copy);
-  StringArena arena = firstArena();
-  const std::uint32_t offset = arena.takeNearFit(blockSize);
-  if (offset == 0) return allocateFromStart(blockSize, length, copy);
-  // Read again after the block's writes rather than held across them.
-  const PlacedBlock block{cells_.firstArena, offset};
-  HandleTable table = firstTable();
-  if (!table.provenHasFreeEntry()) return handOutBlock(block, length, copy);
-  return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
+  if constexpr (fastPaths) {
+    // The walks' first steps: the first arena's first free blocks, the first
+    // table. Anything else starts over from the first arena.
+    if (cells_.firstArena != 0) {
+      StringArena arena = firstArena();
+      const std::uint32_t offset = arena.takeFirstFit(blockSize, StringArena::nearFreeBlocks);
+      if (offset != 0) {
+        const PlacedBlock block{cells_.firstArena, offset};
+        HandleTable table = firstTable();
+        if (!table.provenHasFreeEntry()) return handOutBlock(block, length, copy);
+        return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
+      }
+    }
+  }
+  return allocateFromChain(blockSize, length, copy);
 }
 
-StringHandle StringStore::allocateFromStart(std::uint32_t blockSize, std::uint32_t length,
+StringHandle StringStore::allocateFromChain(std::uint32_t blockSize, std::uint32_t length,
                                             const std::uint8_t* copy) {
-  PlacedBlock block{cells_.firstArena, 0};
-  if (block.arena != 0) block.offset = firstArena().takeFirstFit(blockSize);
-  if (block.offset == 0) takeBlockFromChain(blockSize, block);
+  PlacedBlock block{0, 0};
+  takeBlockFromChain(blockSize, block);
   return handOutBlock(block, length, copy);
 }
 
 StringHandle StringStore::handOutBlock(PlacedBlock block, std::uint32_t length,
                                        const std::uint8_t* copy) {
   StringArena arena(memory_, block.arena, sizes_);
-  HandleTable table = firstTable();
-  if (table.provenHasFreeEntry()) {
-    return fillTaken(table, table.takeFreeEntry(), arena, block, length, copy);
-  }
   PlacedHandle handle{{0, 0}, 0, noRuntimeError};
   takeHandleFromChain(handle);
   if (handle.refusal != noRuntimeError) {
@@ -190,7 +182,7 @@ StringHandle StringStore::handOutBlock(PlacedBlock block, std::uint32_t length,
     arena.freeBlock(block.offset);
     errors_.raiseError(handle.refusal);
   }
-  table = HandleTable(memory_, handle.table, sizes_);
+  HandleTable table(memory_, handle.table, sizes_);
   return fillTaken(table, handle.taken, arena, block, length, copy);
 }
 
@@ -275,80 +267,68 @@ void StringStore::reclaimStringStore() {
 
 // ---- release and resolve ---------------------------------------------------
 
-[[gnu::always_inline]] inline bool StringStore::coveringTable(StringHandle handle,
-                                                              HandleTable& table) {
-  if (table.provenLastHandle() >= handle) return true;
+std::optional<HandleTable> StringStore::coveringTable(StringHandle handle) {
   const ChainStop found = walkTables(
       [handle](const HandleTable& table, std::uint16_t) { return table.lastHandle() >= handle; });
-  if (!found.stopped) return false;
-  table = HandleTable(memory_, found.at, sizes_);
+  if (!found.stopped) return std::nullopt;
+  HandleTable table(memory_, found.at, sizes_);
   table.proveHeader();
-  return true;
+  return table;
 }
 
-[[gnu::always_inline]] inline StringArena StringStore::arenaAt(std::uint16_t paragraph) {
-  return isFirstArena(paragraph) ? firstArena() : StringArena(memory_, paragraph, sizes_);
+inline StringArena StringStore::chainArena(std::uint16_t paragraph) {
+  if constexpr (fastPaths) {
+    if (isFirstArena(paragraph)) return firstArena();
+  }
+  checkInChain(paragraph);
+  return StringArena(memory_, paragraph, sizes_);
 }
 
-// Nearly every string released lives in the first table and the first arena:
-// that case is straight-line code holding few values, and anything else goes
-// out of line before the first write, to the general release that starts over
-// from the handle. Only reads and checks that passed come before that point, so
-// the general release reads and checks the same again and ends the same way.
+void StringStore::checkInChain(std::uint16_t paragraph) {
+  const auto isAt = [paragraph](const StringArena&, std::uint16_t at) { return at == paragraph; };
+  if (!walkArenas(isAt).stopped) memory_.damaged();
+}
+
 void StringStore::releaseString(StringHandle handle) {
   if (handle == 0) return;  // the empty string has no storage
-  const StoreRegion table = firstTableRegion();
-  if (table.provenWord(tableLastHandle) < handle) return releaseBeyondFirst(handle);
-  std::uint8_t* const entry = firstTableEntry(table, handle);
+  if constexpr (fastPaths) {
+    // The walk's first step, on the view made once.
+    HandleTable table = firstTable();
+    if (table.provenLastHandle() >= handle) return releaseIn(table, handle);
+  }
+  releaseFromChain(handle);
+}
+
+void StringStore::releaseFromChain(StringHandle handle) {
+  std::optional<HandleTable> table = coveringTable(handle);
+  if (!table) memory_.damaged();
+  releaseIn(*table, handle);
+}
+
+[[gnu::always_inline]] inline void StringStore::releaseIn(HandleTable& table, StringHandle handle) {
+  std::uint8_t* const entry = table.entryOf(handle);
   const HandleEntry held = loadEntry(entry);
+  // Checked before anything changes: a free entry given back would make its
+  // list loop, and a wrong arena word or a block that is not this handle's
+  // must not free storage that someone else owns.
   if (held.length == 0) memory_.damaged();
   if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  if (!isFirstArena(held.arena)) return releaseBeyondFirst(handle);
-  const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
-  const std::uint32_t size = firstArena().checkOwnedBlock(block, handle, held.length);
-  HandleTable(table, sizes_).giveBackRead(entry, handle);
-  // A view made again after the entry's writes: its base and bound are read
-  // again then, instead of being held through the checks above.
-  StringArena arena = firstArena();
-  if (arena.followedByFreeInWhole(block, size)) return freeFollowedByFreeInFirst(block, size);
-  arena.freeFollowedByUsed(block, size);
-}
-
-void StringStore::freeFollowedByFreeInFirst(std::uint32_t block, std::uint32_t size) {
-  firstArena().freeFollowedByFree(block, size);
-}
-
-// The walks run only when the handle or the arena lies beyond the first.
-void StringStore::releaseBeyondFirst(StringHandle handle) {
-  HandleTable table = firstTable();
-  if (!coveringTable(handle, table)) memory_.damaged();
-  const HandleEntry held = table.entry(handle);
-  // Checked before anything changes: a wrong arena word or a block that is
-  // not this handle's must not free storage that someone else owns. Two
-  // tests, not one `||`: each is then a branch of its own instead of both
-  // being worked out and combined.
-  if (held.length == 0) memory_.damaged();
-  if (held.offset < arenaHeaderBytes + blockStringStart) memory_.damaged();
-  const auto isHeld = [&held](const StringArena&, std::uint16_t at) { return at == held.arena; };
-  if (!isFirstArena(held.arena) && !walkArenas(isHeld).stopped) memory_.damaged();
-  StringArena arena = arenaAt(held.arena);
+  StringArena arena = chainArena(held.arena);
   const std::uint32_t block = held.offset - std::uint32_t{blockStringStart};
   const std::uint32_t size = arena.checkOwnedBlock(block, handle, held.length);
-  table.giveBack(handle);
+  table.giveBack(entry, handle);
   arena.freeCheckedBlock(block, size);
 }
 
-StringBytes StringStore::resolveBeyondFirst(StringHandle handle) {
-  HandleTable table = firstTable();
-  if (!coveringTable(handle, table)) return {};
-  return resolveIn(table, handle);
-}
-
-[[gnu::always_inline]] inline StringBytes StringStore::resolveIn(const HandleTable& table,
-                                                                 StringHandle handle) {
-  const HandleEntry held = table.entry(handle);
+StringBytes StringStore::resolveFromChain(StringHandle handle) {
+  handle &= static_cast<StringHandle>(~inUseBit);
+  if (handle == 0) return {};
+  const std::optional<HandleTable> table = coveringTable(handle);
+  if (!table) return {};
+  const HandleEntry held = table->entry(handle);
   if (held.length == 0) return {};
-  return {arenaAt(held.arena).stringBytes(held.offset, held.length), held.length};
+  return {StringArena(memory_, held.arena, sizes_).stringBytes(held.offset, held.length),
+          held.length};
 }
 
 }  // namespace daycount

@@ -7,8 +7,10 @@
 //    trailer agreeing, no two free blocks side by side, none free at the top;
 //    its free list is exactly the free blocks, next->prev == self both ways;
 //    every block in use is exactly one arena or one table after the first;
-//  - each table covers its 2048k.. range, its free list is exactly its free
-//    entries (each naming its own handle), entry 0 of the first table is zero;
+//  - table k of the chain covers the entriesPerTable handles from
+//    k x entriesPerTable (from 2048k with 32 KB arenas); its free list is
+//    exactly its free entries (each naming its own handle), entry 0 of the
+//    first table is zero;
 //  - each arena has its sentinel, blocks that cover it with no gaps, head tag
 //    equal to trail tag, no two free blocks side by side, a free list that is
 //    exactly its free blocks with next->prev == self both ways;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/fastPaths.h"
 #include "strings/storeMemory.h"
 
 namespace daycount {
@@ -21,11 +22,7 @@ StringOrder compareBytes(const StringBytes& first, const StringBytes& second) {
   return first.length < second.length ? StringOrder::less : StringOrder::greater;
 }
 
-// Out of line, so that a constant's bound tests need no frame of their own
-// where they are not inlined.
-[[noreturn, gnu::noinline, gnu::cold]] void refuseConstant(const char* why) {
-  throw std::out_of_range(why);
-}
+[[noreturn]] void refuseConstant(const char* why) { throw std::out_of_range(why); }
 }  // namespace
 
 std::uint16_t StringValues::peek(std::uint16_t depth) const {
@@ -46,7 +43,7 @@ void StringValues::pushCopy(const std::uint8_t* bytes, std::uint16_t length) {
 std::span<const std::uint8_t> constantText(StringConstantTable table, std::uint16_t position) {
   const std::size_t start = std::size_t{position} + 2;
   if (start > table.size()) refuseConstant("no constant at this position");
-  // The length field is a word of the store's own format, one load.
+  // The length field is a word of the store's own format.
   const std::size_t length = loadWord(table.data() + position);
   if (start + length > table.size()) refuseConstant("constant runs past the table");
   return {table.data() + start, length};
@@ -91,17 +88,22 @@ void StringValues::replaceValue(StringHandle& variable, StringHandle value) {
 StringOrder StringValues::compareStrings() {
   // One check proves both operands are there: peek(1) throws unless it is.
   // The store never touches the stack, so the operands are read from it again
-  // for the releases instead of being held across the store calls. Nearly
-  // always both lie in the first table and arena: resolved inline, the second
-  // operand first, with no call before the releases, so that little is held
-  // across those; else both are resolved again in full, out of line.
+  // for the releases.
   peek(1);
-  StringBytes second;
-  StringBytes first;
-  const StringOrder order =
-      store_.resolveInFirst(pastTop()[-1], second) && store_.resolveInFirst(pastTop()[-2], first)
-          ? compareBytes(first, second)
-          : compareResolved();
+  StringOrder order;
+  if constexpr (fastPaths) {
+    // Nearly always both lie in the first table and arena, where
+    // resolveInFirst answers (the second operand first); else both are
+    // resolved again from the start.
+    StringBytes second;
+    StringBytes first;
+    order =
+        store_.resolveInFirst(pastTop()[-1], second) && store_.resolveInFirst(pastTop()[-2], first)
+            ? compareBytes(first, second)
+            : compareResolved();
+  } else {
+    order = compareResolved();
+  }
   drop(2);
   releaseIfTemporary(stack_.entries[stack_.top + 1u]);  // the second operand
   releaseIfTemporary(stack_.entries[stack_.top]);
@@ -116,10 +118,6 @@ StringOrder StringValues::compareResolved() {
 
 StringBytes StringValues::topString() { return store_.resolveString(peek(0)); }
 
-void StringValues::popString() {
-  const std::uint16_t entry = peek(0);
-  drop(1);
-  releaseIfTemporary(entry);
-}
+void StringValues::popString() { popEntry(peek(0)); }
 
 }  // namespace daycount

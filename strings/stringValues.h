@@ -69,15 +69,20 @@ class StringValues {
   void pushCopy(const std::uint8_t* bytes, std::uint16_t length);
   // The entry `depth` below the top (0: the top itself).
   std::uint16_t peek(std::uint16_t depth) const;
-  // Entries counted back from here take the top into the address itself.
+  // One past the top entry: the operands are counted back from it.
   const std::uint16_t* pastTop() const { return stack_.entries.data() + stack_.top; }
   void drop(std::uint16_t count) { stack_.top = static_cast<std::uint16_t>(stack_.top - count); }
   void releaseIfTemporary(std::uint16_t entry);
-  // assignString of a reference: the copy's calls are kept out of the frame
-  // of the common case, a temporary handing its handle over.
+  // popString once the top entry, `entry`, has been read.
+  void popEntry(std::uint16_t entry) {
+    drop(1);
+    releaseIfTemporary(entry);
+  }
+  // assignString of a reference: the copy, apart from the common case of a
+  // temporary handing its handle over.
   [[gnu::noinline]] void assignCopy(StringHandle& variable, std::uint16_t reference);
-  // compareStrings' operands, the second and then the first, resolved in
-  // full and compared, when either lies beyond the first table or arena.
+  // compareStrings' operands, the second and then the first, resolved and
+  // compared.
   [[gnu::noinline]] StringOrder compareResolved();
   // The top dropped and `value` put in the variable's place; the value it
   // held goes back to the store.
@@ -92,8 +97,7 @@ template <typename Write>
 void StringValues::writeTop(Write&& write) {
   const std::uint16_t entry = peek(0);
   write(store_.resolveString(entry));
-  drop(1);
-  releaseIfTemporary(entry);
+  popEntry(entry);
 }
 
 }  // namespace daycount

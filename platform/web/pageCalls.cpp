@@ -21,6 +21,12 @@ EM_JS(void, daycountSetRow, (int row, const char* glyphs, int length), {
 EM_JS(void, daycountSetCursor, (int visible, int row, int column), {
   daycountPage.setCursor(visible !== 0, row, column);
 });
+EM_JS(void, daycountSpeak, (const char* lines, int length), {
+  daycountPage.speak(UTF8ToString(lines, length));
+});
+EM_JS(int, daycountReadableColumns, (), {
+  return daycountPage.readableColumns();
+});
 EM_JS(void, daycountShowMessage, (const char* text, int length), {
   daycountPage.showMessage(UTF8ToString(text, length));
 });
@@ -52,6 +58,10 @@ void setRow(int row, std::string_view glyphs) {
 }
 
 void setCursor(bool visible, int row, int column) { daycountSetCursor(visible, row, column); }
+
+void speak(std::string_view lines) { daycountSpeak(lines.data(), static_cast<int>(lines.size())); }
+
+int readableColumns() { return daycountReadableColumns(); }
 
 void showMessage(std::string_view text) {
   daycountShowMessage(text.data(), static_cast<int>(text.size()));

@@ -37,9 +37,14 @@ void setGrid(int columns, int rows);
 void setRow(int row, std::string_view glyphs);
 // The cursor: shown at (row, column), from 1, or hidden.
 void setCursor(bool visible, int row, int column);
+// Completed lines of the dialogue for the page's live region, each ended by "\n".
+void speak(std::string_view lines);
 // Text the program wrote to standard output, or the end of the run.
 void showMessage(std::string_view text);
 void programEnded(int exitStatus);
+
+// How many columns the window's width shows at the smallest readable text size.
+int readableColumns();
 
 // The settings of the page's address that are environment entries, "NAME=value" each.
 std::vector<std::string> environment();

@@ -29,10 +29,19 @@ PagePlatform::PagePlatform(const MachineAnswers& answers, std::vector<std::strin
 PagePlatform::~PagePlatform() { restoreHandlers(); }
 
 void PagePlatform::restoreHandlers() {
-  if (videoMemoryWritten()) showScreen();
+  if (!videoMemoryWritten()) return;
+  dialogue_.runEnded(*this);
+  showScreen();
 }
 
-void PagePlatform::showScreen() { renderer_.update(screenImageOf(*this)); }
+void PagePlatform::windowScrolling() { dialogue_.windowScrolling(*this); }
+
+void PagePlatform::showScreen() {
+  renderer_.update(screenImageOf(*this));
+  std::string lines;
+  for (const std::string& line : dialogue_.takeLines()) lines.append(line).push_back('\n');
+  if (!lines.empty()) page::speak(lines);
+}
 
 void PagePlatform::writeStandardOutput(std::string_view text) { page::showMessage(text); }
 
@@ -49,6 +58,7 @@ std::optional<Key> PagePlatform::readKey() {
     inputPosition_ = 0;
     inputFilled_ = page::takeInput(input_.data(), input_.size());
     if (inputFilled_ == 0) {
+      dialogue_.keyWanted(*this);
       showScreen();
       page::waitForInput();
       restedAtMs_ = emscripten_get_now();

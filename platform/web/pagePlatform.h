@@ -15,6 +15,9 @@
 // other character no key at all. The page never ends the input: readKey
 // always waits for a key.
 //
+// The lines of the dialogue, once complete (SpokenDialogue), go to the page's
+// live region with the screen, for a screen reader.
+//
 // Standard output (the start-up refusals) goes to the page's message line.
 #pragma once
 
@@ -25,6 +28,7 @@
 
 #include "platform/host.h"
 #include "platform/web/pageRenderer.h"
+#include "platform/web/spokenDialogue.h"
 
 namespace daycount::platform {
 
@@ -41,10 +45,14 @@ class PagePlatform final : public Host {
   std::optional<Key> readKey() override;
   void restoreHandlers() override;
 
+ protected:
+  void windowScrolling() override;
+
  private:
   void showScreen();
 
   PageRenderer renderer_;
+  SpokenDialogue dialogue_;
   std::array<std::uint32_t, 1024> input_{};
   std::size_t inputPosition_ = 0;
   std::size_t inputFilled_ = 0;

@@ -65,6 +65,18 @@ TEST(HostilePipeInput, TenMegabyteAnswerKeepsItsFirst255Bytes) {
   std::erase(typed, '\n');
   EXPECT_EQ(typed, std::string(255, '2')) << "the editor's 255 bytes, wrapped over the rows";
 
+  // Asked on the window's last row, once two conversions have filled the
+  // screen: each wrap of the answer scrolls the window, and the editor still
+  // stops at 255 bytes.
+  const std::string another = "J\n1\n1\n2000\nAD\nY\n";
+  const BinaryRun low = runBinary({}, another + another + "J\n1\n1\n" + std::string(300, '2'));
+  expectCleanEnd(low, "on the window's last row");
+  const std::size_t askedLow = low.standardOutput.rfind(yearQuestion);
+  ASSERT_NE(askedLow, std::string::npos) << tail(low.standardOutput, 400);
+  std::string typedLow = low.standardOutput.substr(askedLow + yearQuestion.size());
+  std::erase(typedLow, '\n');
+  EXPECT_EQ(typedLow, std::string(255, '2'));
+
   // With a line end the session goes on: the answer is refused and asked again.
   const BinaryRun ended = runBinary({}, std::string(10 * 1024 * 1024, 'J') + "\n" + oneConversion);
   expectCleanEnd(ended, "line end");

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/fastPaths.h"
 #include "tests/support/consoleFixture.h"
 
 namespace daycount {
@@ -404,10 +405,14 @@ TEST(LineInput, TheEndOfInputEndsTheProgramWritingNothingMore) {
 }
 
 // A host that has the typed-ahead keys at hand and gives away each run of
-// plain bytes at once, as the pipe host does with the block it has read.
+// plain bytes at once, as the pipe host does with the block it has read, and
+// lets its writes through as every real host does.
 class TypedAheadHost final : public testing::ScreenHost {
  public:
-  using ScreenHost::ScreenHost;
+  TypedAheadHost(const platform::MachineAnswers& answers, std::vector<std::string> environment)
+      : ScreenHost(answers, std::move(environment)) {
+    letWritesThrough();
+  }
 
   void type(const Keys& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
   std::optional<Key> readKey() override {
@@ -509,6 +514,9 @@ TEST(LineInput, TypedAheadRunsLeaveWhatKeysOneAtATimeLeave) {
       {"a pending wrap on the window's last row", 3, 23 * 80, dayPrompt, typed(bytesOf('z', 100)),
        72},
       {"the answer stops at 255 bytes", 3, 0, dayPrompt, times(300, typed("q")), 79},
+      {"a long answer on the window's last row, through its wraps", 3, 23 * 80, dayPrompt,
+       typed(bytesOf('w', 300)), 78},
+      {"the same on the 40-column row", 1, 23 * 40, dayPrompt, typed(bytesOf('w', 300)), 38},
       {"editing keys end a run", 3, 0, dayPrompt,
        typed("ab") + Keys{backspace} + typed("cd") + Keys{leftArrow, leftArrow} + typed("ef") +
            Keys{esc} + typed("gh"),
@@ -529,7 +537,9 @@ TEST(LineInput, TypedAheadRunsLeaveWhatKeysOneAtATimeLeave) {
     EXPECT_TRUE(after == expected);
     EXPECT_EQ(after.answer, expected.answer);
     EXPECT_EQ(after.column, expected.column);
-    EXPECT_EQ(typedAhead.longestRun, c.longestRun);
+    if constexpr (fastPaths) {
+      EXPECT_EQ(typedAhead.longestRun, c.longestRun);
+    }
   }
 }
 

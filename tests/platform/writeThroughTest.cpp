@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machineView.h"
 #include "platform/memoryPlatform.h"
 
 namespace daycount::platform {
@@ -17,15 +18,21 @@ namespace {
 // Counts the stores that still reach it as calls.
 class ThroughHost final : public MemoryPlatform {
  public:
-  explicit ThroughHost(const MachineAnswers& answers) : MemoryPlatform(answers) {
-    letWritesThrough();
-  }
+  using MemoryPlatform::MemoryPlatform;
   void storeCells(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
                   std::uint16_t count, std::uint8_t attribute) override {
     ++storeCalls;
     MemoryPlatform::storeCells(segment, offset, characters, count, attribute);
   }
   int storeCalls = 0;
+};
+
+// Every write a call.
+class CalledHost final : public MemoryPlatform {
+ public:
+  explicit CalledHost(const MachineAnswers& answers) : MemoryPlatform(answers) {
+    watchEveryWrite();
+  }
 };
 
 // Every call of the sequence, the same on both hosts.
@@ -42,18 +49,19 @@ Step store(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) {
 }
 
 void apply(Platform& host, const Step& step) {
+  MachineView view(host);
   std::vector<std::uint8_t> text(step.count);
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>('A' + i % 26);
   switch (step.kind) {
     case Step::Kind::store:
-      host.storeCellsDirect(step.segment, step.offset, text.data(), step.count, step.attribute);
+      view.storeCells(step.segment, step.offset, text.data(), step.count, step.attribute);
       break;
-    case Step::Kind::biosWord: host.writeBiosWordDirect(step.offset, step.count); break;
-    case Step::Kind::shape: host.setCursorShapeDirect(step.count); break;
+    case Step::Kind::biosWord: view.writeBiosWord(step.offset, step.count); break;
+    case Step::Kind::shape: view.setCursorShape(step.count); break;
     case Step::Kind::position:
-      host.setCursorPositionDirect(static_cast<std::uint8_t>(step.offset),
-                                   static_cast<std::uint8_t>(step.count >> 8),
-                                   static_cast<std::uint8_t>(step.count & 0xFF));
+      view.setCursorPosition(static_cast<std::uint8_t>(step.offset),
+                             static_cast<std::uint8_t>(step.count >> 8),
+                             static_cast<std::uint8_t>(step.count & 0xFF));
       break;
     case Step::Kind::mode: host.setVideoMode(static_cast<std::uint8_t>(step.count)); break;
   }
@@ -132,7 +140,7 @@ TEST(WriteThrough, WritesLetThroughLeaveWhatTheirCallsLeave) {
     MachineAnswers answers;
     answers.startMode = c.startMode;
     ThroughHost through(answers);
-    MemoryPlatform called(answers);
+    CalledHost called(answers);
     for (const Step& step : c.steps) {
       apply(through, step);
       apply(called, step);
@@ -142,24 +150,26 @@ TEST(WriteThrough, WritesLetThroughLeaveWhatTheirCallsLeave) {
 }
 
 TEST(WriteThrough, OnlyStoresInsideAPageAlreadyWrittenAreLetThrough) {
+  if constexpr (!fastPaths) GTEST_SKIP() << "built without the fast paths: every write is a call";
   ThroughHost host(MachineAnswers{});
-  host.setCursorShapeDirect(0x2607);
-  host.setCursorPositionDirect(0, 1, 2);
-  host.writeBiosWordDirect(0x50, 0x0203);
+  MachineView view(host);
+  view.setCursorShape(0x2607);
+  view.setCursorPosition(0, 1, 2);
+  view.writeBiosWord(0x50, 0x0203);
   EXPECT_FALSE(host.videoMemoryWritten());
   const std::uint8_t cell = 'x';
-  host.storeCellsDirect(colourTextSegment, 0, &cell, 1, 7);
+  view.storeCells(colourTextSegment, 0, &cell, 1, 7);
   EXPECT_TRUE(host.videoMemoryWritten());
   EXPECT_EQ(host.storeCalls, 1);  // the first store is the call that marks video memory written
-  host.storeCellsDirect(colourTextSegment, 2, &cell, 1, 0x70);
+  view.storeCells(colourTextSegment, 2, &cell, 1, 0x70);
   EXPECT_EQ(host.storeCalls, 1);
   EXPECT_EQ(host.cellAttribute(1, 2), 0x70);
-  host.storeCellsDirect(colourTextSegment, 2 * 80 * textRows, &cell, 1, 7);  // past the page
-  host.storeCellsDirect(monochromeTextSegment, 0, &cell, 1, 7);
+  view.storeCells(colourTextSegment, 2 * 80 * textRows, &cell, 1, 7);  // past the page
+  view.storeCells(monochromeTextSegment, 0, &cell, 1, 7);
   EXPECT_EQ(host.storeCalls, 3);
   host.setVideoMode(1);
-  host.storeCellsDirect(colourTextSegment, 0, &cell, 1, 7);  // the new page's first store
-  host.storeCellsDirect(colourTextSegment, 2, &cell, 1, 7);
+  view.storeCells(colourTextSegment, 0, &cell, 1, 7);  // the new page's first store
+  view.storeCells(colourTextSegment, 2, &cell, 1, 7);
   EXPECT_EQ(host.storeCalls, 4);
   EXPECT_EQ(host.cellCharacter(1, 2), 'x');
 }

@@ -338,6 +338,50 @@ void allocateSmall(StoreFixture& f, StringHandle from, StringHandle lastHandle) 
   for (StringHandle h = from; h <= lastHandle; ++h) ASSERT_EQ(f.allocateFilled(1, 9), h);
 }
 
+// The resolve of a string in the first table and arena, taken alone where
+// the caller compares, answers exactly as the full resolve does, and for any
+// other handle leaves its answer untouched for the full resolve to give.
+TEST(StringStore, ResolveInFirstAnswersAsTheFullResolveOrNotAtAll) {
+  struct Case {
+    const char* name;
+    StringHandle handle;
+    bool answered;
+    std::uint16_t length;
+  };
+  const Case cases[] = {
+      {"the empty string", 0, true, 0},
+      {"in the first table and arena", 1, true, 14},
+      {"the same with bit 15 set", 0x8001, true, 14},
+      {"a free entry of the first table", 2, true, 0},
+      {"in the second arena", 3, false, 32750},
+      {"in the second table", 2048, false, 5},
+      {"beyond the chain of tables", 5000, false, 0},
+  };
+  StoreFixture f;
+  f.store.setUpStringStore();
+  ASSERT_EQ(f.allocateFilled(14, 1), 1);
+  ASSERT_EQ(f.allocateFilled(14, 2), 2);
+  ASSERT_EQ(f.allocateFilled(32750, 3), 3);  // fills a second arena
+  allocateSmall(f, 4, 2047);
+  ASSERT_EQ(f.allocateFilled(5, 4), 2048);
+  f.store.releaseString(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint8_t untouched = 0;
+    StringBytes found{&untouched, 77};
+    EXPECT_EQ(f.store.resolveInFirst(c.handle, found), c.answered);
+    const StringBytes full = f.store.resolveString(c.handle);
+    EXPECT_EQ(full.length, c.length);
+    if (c.answered) {
+      EXPECT_EQ(found.bytes, full.bytes);
+      EXPECT_EQ(found.length, full.length);
+    } else {
+      EXPECT_EQ(found.bytes, &untouched);
+      EXPECT_EQ(found.length, 77);
+    }
+  }
+}
+
 TEST(StringStore, PoolRunsOut) {
   struct Case {
     const char* name;
@@ -504,6 +548,36 @@ TEST(StringStore, DamageFoundIsError242) {
          f.setWord(f.entryAddress(0) - 16 + 14, 0xFFFA);
        },
        [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(1); }},
+      // Each check below stands alone between a damaged store and a silent
+      // success: without it the store reads or writes what is not its own.
+      {"second free block's tag reaches past the arena's end",
+       [](StoreFixture& f, std::vector<StringHandle>& h) {
+         f.store.releaseString(h[1]);  // its block heads the list, the large one second
+         const std::uint32_t arena = f.arenaAddress(f.firstArena());
+         f.setWord(arena + f.word(arena + f.word(arena + 2) + 2), 0x7FF0);
+       },
+       [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(100); }},
+      {"entry's length reaches past its arena",
+       [](StoreFixture& f, std::vector<StringHandle>& h) {
+         f.setWord(f.entryAddress(h[1]), 0x7FFF);
+       },
+       [](StoreFixture& f, std::vector<StringHandle>& h) { f.store.resolveString(h[1]); }},
+      {"table's free head names the handle of a live entry",
+       [](StoreFixture& f, std::vector<StringHandle>& h) {
+         const std::uint32_t table = f.entryAddress(0) - 16;
+         f.setWord(table + f.word(table + 14) + 2, h[1]);
+       },
+       [](StoreFixture& f, std::vector<StringHandle>&) { f.store.allocateString(1); }},
+      {"entry's length does not fit its block",
+       [](StoreFixture& f, std::vector<StringHandle>& h) {
+         f.setWord(f.entryAddress(h[1]), 15);  // 15 + 6 bytes in a 20-byte block
+       },
+       release(2)},
+      {"block before says free in its trailer only",
+       [&](StoreFixture& f, std::vector<StringHandle>& h) {
+         f.setWord(blockAddress(f, h[0]) - 2, 20);  // h[1]'s block, whose head tag is in use
+       },
+       release(1)},
       {"entry points past the memory block",
        [](StoreFixture& f, std::vector<StringHandle>& h) {
          f.setWord(f.entryAddress(h[1]) + 4, 0xFFFF);
@@ -551,6 +625,39 @@ TEST(StringStore, ResolveKeepsToTheFirstTablesEntries) {
     EXPECT_EQ(f.errorOf([&] { found = f.store.resolveString(c.handle); }), c.error);
     if (c.error == 0) {
       EXPECT_EQ(found.length, 0);  // a free entry resolves empty
+    }
+  }
+}
+
+// The accesses the store makes without a check of their own, once a check
+// before them has proven the place, are checked all the same in debug and
+// sanitizer builds: one past the record stops the program there.
+TEST(StringStore, ProvenAccessPastItsRegionStops) {
+  if (!checkProvenAccess) {
+    GTEST_SKIP() << "proven accesses are checked only in debug and sanitizer builds";
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    std::function<void(StoreRegion&)> access;
+    bool stops;
+  };
+  const Case cases[] = {
+      {"the last word", [](StoreRegion& r) { r.provenWord(14); }, false},
+      {"the record's end as a place", [](StoreRegion& r) { r.provenBytes(16); }, false},
+      {"a word one byte over", [](StoreRegion& r) { r.provenWord(15); }, true},
+      {"a word written past the end", [](StoreRegion& r) { r.setProvenWord(16, 1); }, true},
+      {"a place past the end", [](StoreRegion& r) { r.provenBytes(17); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFixture f;
+    StoreMemory memory(f.memory(), f.errors);
+    StoreRegion region(memory, 0x1000, 16);
+    if (c.stops) {
+      EXPECT_DEATH(c.access(region), "proven access");
+    } else {
+      c.access(region);
     }
   }
 }

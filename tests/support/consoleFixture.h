@@ -29,7 +29,9 @@ class ScreenHost : public platform::MemoryPlatform {
  public:
   ScreenHost(const platform::MachineAnswers& answers, std::vector<std::string> environment,
              std::uint8_t page = 0)
-      : MemoryPlatform(answers, std::move(environment)), page_(page) {}
+      : MemoryPlatform(answers, std::move(environment)), page_(page) {
+    watchEveryWrite();
+  }
 
   platform::VideoModeInfo currentVideoMode() override {
     platform::VideoModeInfo info = MemoryPlatform::currentVideoMode();

@@ -1,18 +1,25 @@
-// Headless Chromium on the built page, for the browser test and the benchmark:
-// finding and starting the browser, opening daycount.html alone from a fresh
-// folder through file://, watching every request and console message, and
-// reading the screen as the user sees it.
+// The browsers on the built page, for the browser test and the benchmark:
+// finding and starting headless Chromium and Firefox, opening daycount.html
+// alone from a fresh folder through file://, watching every request and
+// console message, and reading the screen as the user sees it.
 import { mkdtempSync, copyFileSync, rmSync, existsSync, accessSync, constants } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, delimiter } from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-// The browser: DAYCOUNT_CHROMIUM names it, or the first of the usual names on PATH.
-export function findChromium() {
-  if (process.env.DAYCOUNT_CHROMIUM) return process.env.DAYCOUNT_CHROMIUM;
+// The engines, each with the variable that names its program and the usual names on PATH.
+export const engines = {
+  chromium: { variable: "DAYCOUNT_CHROMIUM", names: ["chromium", "chromium-browser", "google-chrome"] },
+  firefox: { variable: "DAYCOUNT_FIREFOX", names: ["firefox-esr", "firefox"] },
+};
+
+// An engine's program: its variable names it, or the first of the usual names on PATH.
+export function findBrowser(engine) {
+  const { variable, names } = engines[engine];
+  if (process.env[variable]) return process.env[variable];
   for (const folder of (process.env.PATH || "").split(delimiter)) {
-    for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    for (const name of names) {
       const candidate = join(folder, name);
       try {
         accessSync(candidate, constants.X_OK);
@@ -25,17 +32,28 @@ export function findChromium() {
   return null;
 }
 
-export async function startBrowser(executablePath) {
+export const findChromium = () => findBrowser("chromium");
+
+export async function startBrowser(executablePath, engine = "chromium") {
   const profile = mkdtempSync(join(tmpdir(), "daycount-profile-"));
-  const args = [
-    "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
-  ];
-  // Chromium's sandbox cannot start as root; nobody else needs it turned off.
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath, headless: false, args });
+  let browser;
+  if (engine === "firefox") {
+    // WebDriver BiDi, in a profile of its own.
+    browser = await puppeteer.launch({
+      browser: "firefox", executablePath, headless: true, userDataDir: profile,
+    });
+  } else {
+    const args = [
+      "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+    ];
+    // Chromium's sandbox cannot start as root; nobody else needs it turned off.
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    browser = await puppeteer.launch({ executablePath, headless: false, args });
+  }
   return {
     browser,
+    engine,
     async close() {
       await browser.close();
       rmSync(profile, { recursive: true, force: true });
@@ -53,14 +71,17 @@ export function lonePageCopy(builtPage) {
 }
 
 // A tab on the page with `query`; `problems` collects every request that is not
-// the page itself or data inside it, every console error or warning, and every
-// uncaught exception.
-export async function openPage(browser, pageUrl, query = "") {
+// the page itself (with that query, or with none: the run with the defaults) or
+// data inside it, every console error or warning, and every uncaught exception.
+export async function openPage(browser, pageUrl, query = "", viewport = null) {
   const tab = await browser.newPage();
+  if (viewport) await tab.setViewport(viewport);
   const problems = [];
   tab.on("request", (request) => {
     const url = request.url();
-    if (url !== pageUrl + query && !url.startsWith("data:")) problems.push(`request: ${url}`);
+    if (url !== pageUrl + query && url !== pageUrl && !url.startsWith("data:")) {
+      problems.push(`request: ${url}`);
+    }
   });
   tab.on("console", (message) => {
     if (message.type() === "error" || message.type() === "warn") {
@@ -89,6 +110,11 @@ export async function pageState(tab) {
       cursorRow: Math.round((parseFloat(cursor.style.top) - 0.9) / 1.2) + 1,
       message: document.getElementById("message").textContent,
       ended: !document.getElementById("again").hidden,
+      button: document.getElementById("again").textContent,
+      spoken: [...document.getElementById("spoken").childNodes].map((node) => node.textContent),
+      spokenOnlyText: [...document.getElementById("spoken").querySelectorAll("*")].every(
+          (element) => element.tagName === "DIV" && element.children.length === 0),
+      fontPx: parseFloat(getComputedStyle(document.getElementById("display")).fontSize),
       onlyText: [...screen.childNodes].every((node) => node.nodeType === Node.TEXT_NODE),
     };
   });
