@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/printableText.h"
+
 namespace daycount {
 
 namespace {
@@ -11,24 +13,6 @@ std::optional<std::uint32_t> wholeNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
-}
-
-// An argument as the usage message quotes it: the message goes to a terminal,
-// so every byte outside printable ASCII is written as \xHH, never as itself.
-std::string quoted(std::string_view argument) {
-  constexpr char hexDigits[] = "0123456789ABCDEF";
-  std::string text = "'";
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte <= 0x7E) {
-      text += c;
-    } else {
-      text += "\\x";
-      text += hexDigits[byte >> 4];
-      text += hexDigits[byte & 0xF];
-    }
-  }
-  return text + "'";
 }
 
 CommandLine usageError(std::string message) {
@@ -42,8 +26,21 @@ CommandLine usageError(std::string message) {
 
 CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
   CommandLine line;
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view option = arguments[i];
+    if (line.batch && (optionsEnded || option == "-" || !option.starts_with("-"))) {
+      line.files.emplace_back(option);
+      continue;
+    }
+    if (line.batch && option == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (option == "--batch") {
+      line.batch = true;
+      continue;
+    }
     std::optional<std::string_view> value;
     if (const auto equals = option.find('='); equals != std::string_view::npos) {
       value = option.substr(equals + 1);
@@ -54,7 +51,7 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& arguments) {
       continue;
     }
     if (option != "--mode" && option != "--memory") {
-      return usageError("unknown option " + quoted(arguments[i]));
+      return usageError("unknown option " + quotedPrintable(arguments[i]));
     }
     if (!value) {
       if (i + 1 == arguments.size()) return usageError(std::string(option) + " needs a value");
@@ -86,6 +83,10 @@ std::string helpText() {
       "calendars and shows its Julian Day number.\n\n"
       "  --mode N      display mode at start: 0 or 1 (40 x 25), 2, 3 or 7 (80 x 25)\n"
       "  --memory KIB  memory for the program, 1 to 1024 KiB (default 640)\n"
+      "  --batch [FILE...]\n"
+      "                many dates at once: one request a line (calendar, day, month,\n"
+      "                year, era) from the files or standard input, one CSV row a\n"
+      "                date on standard output; exit status 1 when a row has an error\n"
       "  --help        this text\n"
       "  --version     the version\n\n"
       "On a terminal the program draws its screen there; with standard input from a\n"

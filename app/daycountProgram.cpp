@@ -20,8 +20,9 @@ constexpr std::array<QuestionDescriptor, 6> questionTable = {
 
 }  // namespace
 
-DaycountProgram::DaycountProgram(RuntimeCore& core)
+DaycountProgram::DaycountProgram(RuntimeCore& core, ProgramBody* body)
     : core_(core),
+      body_(body),
       console_(core.host),
       input_(console_, core.host, StringConstantTable(stringConstantTable), core.termination) {}
 
@@ -90,12 +91,16 @@ void DaycountProgram::buildFrame() { strings_->resetStack(); }
 void DaycountProgram::runProgramBody() {
   registers_ = ServiceRegisters{};  // clear at each start of the body
   ProgramServices services(core_.facilities, core_.work, *core_.arithmetic, registers_);
-  runDialogue(services, variables_);
+  if (body_ != nullptr) {
+    body_->run(services, variables_, input_.answer(), core_.errors, core_.work);
+  } else {
+    runDialogue(services, variables_);
+  }
 }
 
-int runDaycount(platform::Platform& host) {
+int runDaycount(platform::Platform& host, ProgramBody* body) {
   RuntimeCore core(host);
-  DaycountProgram program(core);
+  DaycountProgram program(core, body);
   return startProgram(core, program);
 }
 

@@ -33,9 +33,21 @@ static_assert(memoryMapFor(daycountAreaSizes).dataAreaParagraph == 811 &&
               memoryMapFor(daycountAreaSizes).poolStartParagraph == 1803 &&
               memoryMapFor(daycountAreaSizes).neededParagraphs == 3851);
 
+// A program body that takes the dialogue's place (many dates at once): it
+// runs from beginProgramBody to endProgram with the program's services and
+// variables, fills the AnswerLine itself, raises its run-time errors as the
+// services do, and finds the code of one in the work area.
+class ProgramBody {
+ public:
+  virtual ~ProgramBody() = default;
+  virtual void run(ProgramServices& services, ProgramVariables& variables, AnswerLine& answer,
+                   RuntimeErrors& errors, const WorkArea& work) = 0;
+};
+
 class DaycountProgram final : public ProgramImage {
  public:
-  explicit DaycountProgram(RuntimeCore& core);
+  // Without a body, the body is the dialogue.
+  explicit DaycountProgram(RuntimeCore& core, ProgramBody* body = nullptr);
 
   ProgramAreaSizes areaSizes() const override { return daycountAreaSizes; }
   void detectDisplay(bool herculesYes) override;
@@ -58,6 +70,7 @@ class DaycountProgram final : public ProgramImage {
 
  private:
   RuntimeCore& core_;
+  ProgramBody* body_;
   ConsoleOutput console_;
   LineInput input_;
   std::optional<StringStore> store_;
@@ -70,6 +83,6 @@ class DaycountProgram final : public ProgramImage {
 };
 
 // Runs the whole program on a host; returns the exit status.
-int runDaycount(platform::Platform& host);
+int runDaycount(platform::Platform& host, ProgramBody* body = nullptr);
 
 }  // namespace daycount

@@ -1,9 +1,6 @@
 #include "app/dialogue.h"
 
-#include <array>
-
-#include "app/calendar.h"
-#include "app/constantTexts.h"
+#include "app/conversionSteps.h"
 
 namespace daycount {
 
@@ -12,14 +9,10 @@ namespace {
 // Every step of the dialogue is inline into its one loop: the dialogue then
 // lives in machine registers, and each call is the return point, its operand
 // and the table's indirect call.
-class Dialogue {
+class Dialogue : ConversionSteps {
  public:
   Dialogue(ProgramServices& services, ProgramVariables& variables)
-      : s_(services),
-        calendar_(services),
-        v_(variables.numbers),
-        text_(variables.strings),
-        all_(variables) {}
+      : ConversionSteps(services, variables) {}
 
   [[noreturn, gnu::always_inline]] void run();
 
@@ -35,48 +28,32 @@ class Dialogue {
   [[gnu::always_inline]] void writeNumber(SingleReal variable, Site site) {
     s_.writeNumber(site, s_.arithmetic().load(variable));
   }
-  [[gnu::always_inline]] bool textIs(StringHandle variable, std::uint16_t text, Site site) {
-    s_.loadVariable(variable);
-    s_.loadConstant(site, text);
-    return s_.compareStrings(Site(static_cast<std::uint16_t>(site) + siteStep)) ==
-           StringOrder::equal;
-  }
-  [[gnu::always_inline]] void assignConstant(std::uint16_t text, StringHandle& variable,
-                                             Site site) {
-    s_.loadConstant(site, text);
-    s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
-  }
   [[gnu::always_inline]] void askText(Question question, StringHandle& variable, Site site) {
     s_.beginInput(question);
-    s_.nextStringItem(site);
-    s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
-  }
-  [[gnu::always_inline]] void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
-    variable = s_.arithmetic().store(value);
-    s_.checkArithmetic(site);
+    takeText(variable, site);
   }
   // Asked until the stored answer lies between the bounds, both included.
   [[gnu::always_inline]] void askNumber(Question question, SingleReal& variable, std::int64_t low,
-                                        std::int64_t high, Site site);
+                                        std::int64_t high, Site site) {
+    for (;;) {
+      s_.beginInput(question);
+      if (numberAccepted(variable, low, high, site)) return;
+      rejectAnswer(Text::retryPlease, at(site, 3));
+    }
+  }
   [[gnu::always_inline]] void rejectAnswer(std::uint16_t text, Site site) {
     write(text, site);
     s_.endLine();
   }
-
-  // The accepted texts of a text question, tested in order, and the sites of
-  // the answer, of each test and of the rejection.
-  struct Choices {
-    std::array<std::uint16_t, 4> texts;
-    Site answer;
-    std::array<Site, 4> tests;
-    Site rejection;
-  };
   // Asked until the answer is one of the texts.
   [[gnu::always_inline]] void askChoice(Question question, StringHandle& variable,
-                                        const Choices& choices, std::uint16_t rejection);
-  [[gnu::always_inline]] void normaliseEra();
-  [[gnu::always_inline]] void chooseDayNumber();
-  [[gnu::always_inline]] void convert();
+                                        const Choices& choices, std::uint16_t rejection) {
+    for (;;) {
+      askText(question, variable, choices.answer);
+      if (choiceIndex(variable, choices) >= 0) return;
+      rejectAnswer(rejection, choices.rejection);
+    }
+  }
   // One date of the result block: the calendar's name, the label, day - month
   // - year, a blank and the era; the sites of those writes.
   struct DateLine {
@@ -88,93 +65,7 @@ class Dialogue {
   };
   [[gnu::always_inline]] void writeDate(const DateLine& line);
   [[gnu::always_inline]] void writeResult();
-
-  // The dialogue's own copy of the services: nothing outside sees it, so its
-  // table, work area and registers stay in machine registers across the
-  // calls. The calendar is given the program's services.
-  ProgramServices s_;
-  ProgramServices& calendar_;
-  NumericVariables& v_;
-  StringVariables& text_;
-  ProgramVariables& all_;
 };
-
-inline void Dialogue::askNumber(Question question, SingleReal& variable, std::int64_t low,
-                                std::int64_t high, Site site) {
-  ArithmeticUnit& unit = s_.arithmetic();
-  const auto at = [site](int step) {
-    return Site(static_cast<std::uint16_t>(static_cast<std::uint16_t>(site) + step * siteStep));
-  };
-  for (;;) {
-    s_.beginInput(question);
-    storeNumber(variable, s_.nextNumberItem(), at(0));
-    const RealOrder belowLow = s_.compareReals(unit.constant(low), variable);
-    s_.checkArithmetic(at(1));
-    if (belowLow != RealOrder::greater) {
-      const RealOrder aboveHigh = s_.compareReals(unit.constant(high), variable);
-      s_.checkArithmetic(at(2));
-      if (aboveHigh == RealOrder::greater || aboveHigh == RealOrder::equal) return;
-    }
-    rejectAnswer(Text::retryPlease, at(3));
-  }
-}
-
-inline void Dialogue::askChoice(Question question, StringHandle& variable, const Choices& choices,
-                                std::uint16_t rejection) {
-  for (;;) {
-    askText(question, variable, choices.answer);
-    // Unrolled: each test's text and site are then constants in the code, not
-    // read back from the table on every pass.
-#pragma GCC unroll 4
-    for (std::size_t i = 0; i < choices.texts.size(); ++i) {
-      if (textIs(variable, choices.texts[i], choices.tests[i])) return;
-    }
-    rejectAnswer(rejection, choices.rejection);
-  }
-}
-
-// The era table: AD has offset 0 and sign 1, BC offset -1 and sign -1.
-inline void Dialogue::normaliseEra() {
-  ArithmeticUnit& unit = s_.arithmetic();
-  if (textIs(text_.eraIn, Text::upperAD, Site::normaliseIsUpperAD) ||
-      textIs(text_.eraIn, Text::lowerAD, Site::normaliseIsLowerAD)) {
-    storeNumber(v_.eraOffset, unit.constant(0), Site::adOffsetStore);
-    storeNumber(v_.eraSign, unit.constant(1), Site::adSignStore);
-    assignConstant(Text::upperAD, text_.eraIn, Site::adNormalise);
-  }
-  if (textIs(text_.eraIn, Text::upperBC, Site::normaliseIsUpperBC) ||
-      textIs(text_.eraIn, Text::lowerBC, Site::normaliseIsLowerBC)) {
-    storeNumber(v_.eraOffset, unit.constant(-1), Site::bcOffsetStore);
-    storeNumber(v_.eraSign, unit.constant(-1), Site::bcSignStore);
-    assignConstant(Text::upperBC, text_.eraIn, Site::bcNormalise);
-  }
-}
-
-// The day number is copied unchanged: no rounding, no check.
-inline void Dialogue::chooseDayNumber() {
-  if (textIs(text_.calendarChoice, Text::upperJ, Site::chooseIsUpperJ) ||
-      textIs(text_.calendarChoice, Text::lowerJ, Site::chooseIsLowerJ)) {
-    v_.dayNumber = v_.jdnJulian;
-  }
-  if (textIs(text_.calendarChoice, Text::upperG, Site::chooseIsUpperG) ||
-      textIs(text_.calendarChoice, Text::lowerG, Site::chooseIsLowerG)) {
-    v_.dayNumber = v_.jdnGregorian;
-  }
-}
-
-inline void Dialogue::convert() {
-  if (textIs(text_.calendarChoice, Text::upperJ, Site::convertIsUpperJ) ||
-      textIs(text_.calendarChoice, Text::lowerJ, Site::convertIsLowerJ)) {
-    assignConstant(Text::gregorian, text_.targetCalendar, Site::julianTarget);
-    assignConstant(Text::julian, text_.calendarChoice, Site::julianName);
-    gregorianDateOf(calendar_, v_);
-  } else if (textIs(text_.calendarChoice, Text::upperG, Site::convertIsUpperG) ||
-             textIs(text_.calendarChoice, Text::lowerG, Site::convertIsLowerG)) {
-    assignConstant(Text::julian, text_.targetCalendar, Site::gregorianTarget);
-    assignConstant(Text::gregorian, text_.calendarChoice, Site::gregorianName);
-    julianDateOf(calendar_, v_);
-  }
-}
 
 inline void Dialogue::writeDate(const DateLine& line) {
   writeVariable(line.calendar, line.name);
@@ -222,22 +113,11 @@ inline void Dialogue::run() {
   s_.endLine();
   for (;;) {
     s_.endLine();
-    askChoice(Question::calendar, text_.calendarChoice,
-              {{Text::upperJ, Text::lowerJ, Text::upperG, Text::lowerG},
-               Site::calendarAnswer,
-               {Site::calendarIsUpperJ, Site::calendarIsLowerJ, Site::calendarIsUpperG,
-                Site::calendarIsLowerG},
-               Site::calendarRejection},
-              Text::retryPlease);
+    askChoice(Question::calendar, text_.calendarChoice, calendarChoices, Text::retryPlease);
     askNumber(Question::day, v_.dayIn, 1, 31, Site::dayAnswer);
     askNumber(Question::month, v_.monthIn, 1, 12, Site::monthAnswer);
     askNumber(Question::year, v_.yearIn, 1, 4800, Site::yearAnswer);
-    askChoice(Question::era, text_.eraIn,
-              {{Text::upperAD, Text::lowerAD, Text::upperBC, Text::lowerBC},
-               Site::eraAnswer,
-               {Site::eraIsUpperAD, Site::eraIsLowerAD, Site::eraIsUpperBC, Site::eraIsLowerBC},
-               Site::eraRejection},
-              Text::retry);
+    askChoice(Question::era, text_.eraIn, eraChoices, Text::retry);
     normaliseEra();
     dayNumbersOf(calendar_, v_);
     chooseDayNumber();

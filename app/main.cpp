@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batchConversion.h"
 #include "app/commandLine.h"
 #include "app/daycountProgram.h"
+#include "platform/batchStreams.h"
 #include "platform/hostSelection.h"
 #include "runtime/hardwareExtended.h"
 #include "runtime/startup.h"
@@ -58,6 +60,15 @@ int main(int argc, char** argv) {
   answers.coprocessorInstalled = hostHasHardwareExtended();
 
   try {
+    if (line.batch) {
+      const std::unique_ptr<platform::BatchStreams> streams = platform::openBatchStreams();
+      if (!streams) {
+        std::fprintf(stderr, "daycount: --batch is not available here\n");
+        return 2;
+      }
+      answers.memoryKib = line.memoryKib;
+      return runBatch(line.files, *streams, answers, platform::hostEnvironment());
+    }
     platform::HostSelection chosen =
         platform::selectHost(line.mode, line.memoryKib, platform::hostEnvironment(), answers);
     if (!chosen.host) {

@@ -2,7 +2,10 @@
 # daycount in pipe mode against the floor of its job (bench/floor.c: the same
 # transcript from the same answers with the plainest code), side by side in one
 # run: wall time, peak resident memory, and a byte-for-byte check of the two
-# transcripts. Also start-up to the first prompt against /bin/true.
+# transcripts. Beside them the same conversions as requests to daycount
+# --batch, which must take no longer than pipe mode (its ratio to pipe mode
+# at most 1), with a check that it wrote a row for each and no error. Also
+# start-up to the first prompt against /bin/true.
 #
 # Wall time is the best of RUNS runs (default 5), the two programs taking
 # turns so that a noisy moment of the machine hits both; it is measured in
@@ -41,24 +44,33 @@ else
   cc -O2 -o "$floor" "$here/floor.c"
 fi
 awk -v n="$conversions" -f "$here/sessionAnswers.awk" > "$work/answers"
+# The same answers five to a line for --batch: the sixth of each group is the
+# question for another date, which a request has not.
+awk '{ field[NR % 6] = $0 } NR % 6 == 5 { print field[1], field[2], field[3], field[4], field[5] }' \
+  "$work/answers" > "$work/requests"
 
 nanoseconds() { date +%s%N; }
 
-# name command...: the wall time of one run in nanoseconds; the transcript in $work/name.out
+# name input command...: the wall time of one run in nanoseconds; its output in
+# $work/name.out (a batch's exit status is checked from its rows below)
 timedRun() {
-  local name=$1; shift
+  local name=$1 input=$2; shift 2
   local start end
   start=$(nanoseconds)
-  "$@" < "$work/answers" > "$work/$name.out"
+  "$@" < "$work/$input" > "$work/$name.out" || [ "$name" = batch ]
   end=$(nanoseconds)
   echo $(( end - start ))
 }
 
-program_ns="" floor_ns=""
+program_ns="" floor_ns="" batch_ns=""
 for _ in $(seq "$runs"); do
-  t=$(timedRun daycount "${runner[@]}" "$program"); if [ -z "$program_ns" ] || [ "$t" -lt "$program_ns" ]; then program_ns=$t; fi
-  t=$(timedRun floor "${runner[@]}" "$floor"); if [ -z "$floor_ns" ] || [ "$t" -lt "$floor_ns" ]; then floor_ns=$t; fi
+  t=$(timedRun daycount answers "${runner[@]}" "$program"); if [ -z "$program_ns" ] || [ "$t" -lt "$program_ns" ]; then program_ns=$t; fi
+  t=$(timedRun floor answers "${runner[@]}" "$floor"); if [ -z "$floor_ns" ] || [ "$t" -lt "$floor_ns" ]; then floor_ns=$t; fi
+  t=$(timedRun batch requests "${runner[@]}" "$program" --batch); if [ -z "$batch_ns" ] || [ "$t" -lt "$batch_ns" ]; then batch_ns=$t; fi
 done
+batch_rows=$(( $(wc -l < "$work/batch.out") - 1 ))
+batch_failed=$(awk -F, 'NR > 1 && $12 != ""' "$work/batch.out" | wc -l)
+if [ "$batch_rows" -eq "$conversions" ] && [ "$batch_failed" -eq 0 ]; then batch_rows_ok=yes; else batch_rows_ok=NO; fi
 if cmp -s "$work/daycount.out" "$work/floor.out"; then same=yes; else same=NO; fi
 
 peakKib() {  # command...: peak resident size of one run, KiB
@@ -75,6 +87,10 @@ awk -v p="$program_ns" -v f="$floor_ns" -v pk="$program_kib" -v fk="$floor_kib" 
   printf "floor     %8.3f s  %7.3f us per conversion  peak RSS %6d KiB\n", f / 1e9, f / n / 1e3, fk
   printf "ratio     %8.2f\n", p / f
 }'
+echo "--batch: $conversions requests, $(wc -c < "$work/requests") bytes, a row for each and no error: $batch_rows_ok"
+awk -v b="$batch_ns" -v p="$program_ns" -v n="$conversions" 'BEGIN {
+  printf "--batch   %8.3f s  %7.3f us per request     ratio to pipe mode %.2f\n", b / 1e9, b / n / 1e3, b / p
+}'
 
 # Start-up to the first prompt: the program with no input ends at the first key wait.
 startups=200
@@ -82,4 +98,4 @@ start=$(nanoseconds); for _ in $(seq $startups); do "${runner[@]}" "$program" < 
 for _ in $(seq $startups); do "${baseline[@]}" < /dev/null > /dev/null; done; end=$(nanoseconds)
 awk -v p=$(( mid - start )) -v t=$(( end - mid )) -v n=$startups -v b="${baseline[*]##*/}" \
   'BEGIN { printf "start-up  %6.2f ms per run (%s %.2f ms, ratio %.2f)\n", p / n / 1e6, b, t / n / 1e6, p / t }'
-[ "$same" = yes ]
+[ "$same" = yes ] && [ "$batch_rows_ok" = yes ]

@@ -3,6 +3,10 @@
 // or a NaN) is run-time error 6 (overflowError), with nothing written.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "console/numberFormatting.h"
 #include "runtime/extendedReal.h"
 
 namespace daycount {
@@ -13,5 +17,10 @@ class RuntimeErrors;
 
 void writeNumber(ConsoleOutput& console, ArithmeticUnit& unit, RuntimeErrors& errors,
                  ExtendedReal value);
+
+// The text writeNumber writes, into `text`, and its length; for a value that
+// has no text, run-time error 6.
+std::uint8_t numberText(ArithmeticUnit& unit, RuntimeErrors& errors, ExtendedReal value,
+                        std::span<std::uint8_t, numberTextBytes> text);
 
 }  // namespace daycount

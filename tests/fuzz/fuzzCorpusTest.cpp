@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/batchCheck.h"
 #include "fuzz/keyInputCheck.h"
 #include "fuzz/pipeSessionCheck.h"
 
@@ -27,6 +28,7 @@ struct Target {
 const Target targets[] = {
     {"keyInput", fuzzing::checkKeyInput},
     {"pipeSession", fuzzing::checkPipeSession},
+    {"batch", fuzzing::checkBatch},
 };
 
 class FuzzCorpus : public ::testing::TestWithParam<Target> {};
