@@ -32,24 +32,28 @@
 #include <bit>
 
 #include "app/constantTexts.h"
+#include "platform/fastPaths.h"
 
 namespace daycount {
 
 namespace {
 
-// A variable of the step and the integer that a read of it carries, once the
-// step knows it (else 0): after a statement of the step stored a known
-// integer in it as it is, or after a later statement's read of an input
-// carried one. Between that and a later statement of the step come only the
-// unit's own operations and the arithmetic check, so the variable still holds
-// it: the later statement takes the integer without reading the variable.
-// `zero`: a statement of the step stored a zero. It is taken as a known zero
-// of the variable's sign, which every operation treats as the zero a read
-// would give.
-struct Kept {
+// A variable that a statement of the step stored, and what the store knew
+// of its value: the integer it stored as it is (else 0), or that it stored a
+// zero. Between that store and a later statement of the step come only the
+// unit's own operations and the arithmetic check, so the variable still
+// holds it.
+struct Stored {
   const SingleReal& variable;
   std::int64_t integer;
   bool zero = false;
+};
+
+// An input that more than one statement of the step reads, and the integer
+// that its first read carried (else 0).
+struct SharedInput {
+  const SingleReal& variable;
+  std::int64_t integer = 0;
 };
 
 // A binary32 zero, as the working format holds it.
@@ -60,13 +64,13 @@ ExtendedReal zeroOf(SingleReal zero) {
 
 // The expression helpers of one statement: a variable read or a constant
 // loaded into the working format, and the rounding store that ends it.
-// Always inline, like the operators between them. `leaves`: what comes
-// before the statement's reads and constants. Before those of a statement
-// that follows another in the same step, only the unit's own operations and
-// the arithmetic check (which reads no flag) come: they need not test the
-// unit's flag note. A statement works through its own copy of the services,
-// which no call sees: their pointers then stay in registers across the
-// services' calls, where the step's would be read again after each one.
+// `leaves`: what comes before the statement's reads and constants. Before
+// those of a statement that follows another in the same step, only the
+// unit's own operations and the arithmetic check (which reads no flag) come:
+// they need not test the unit's flag note. A statement works through its own
+// copy of the services, which no call sees. The helpers are forced inline, so
+// that the integer one operation gives reaches the next as it is
+// (bench/README.md).
 template <Operands leaves>
 class Statement {
  public:
@@ -74,25 +78,32 @@ class Statement {
   [[gnu::always_inline]] Real read(SingleReal variable) const {
     return Real(services_, services_.arithmetic().loadCarrying(variable, leaves));
   }
-  // A variable stored earlier in the step: only a later statement reads one.
-  [[gnu::always_inline]] Real read(const Kept& stored) const
+  // A variable stored earlier in the step, read again: the fast path takes
+  // the value its store knew, which is what the read gives.
+  [[gnu::always_inline]] Real reread(const Stored& stored) const
       requires(leaves == Operands::justGiven) {
-    if (stored.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(stored.integer));
-    if (stored.zero) return Real(services_, WorkingValue::ofZero(zeroOf(stored.variable)));
+    if constexpr (fastPaths) {
+      if (stored.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(stored.integer));
+      if (stored.zero) return Real(services_, WorkingValue::ofZero(zeroOf(stored.variable)));
+    }
     return read(stored.variable);
   }
-  // An input that more than one later statement reads: the first read keeps
-  // the integer it carried for the next.
-  [[gnu::always_inline]] Real read(Kept& input) const requires(leaves == Operands::justGiven) {
-    if (input.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(input.integer));
-    const WorkingValue value = services_.arithmetic().loadCarrying(input.variable, leaves);
-    if (value.known) input.integer = value.integer;
-    return Real(services_, value);
+  // An input that several statements read: the fast path reads it once and
+  // takes the integer that read carried for the later ones.
+  [[gnu::always_inline]] Real readShared(SharedInput& input) const
+      requires(leaves == Operands::justGiven) {
+    if constexpr (fastPaths) {
+      if (input.integer != 0) return Real(services_, WorkingValue::ofSmallInteger(input.integer));
+      const WorkingValue value = services_.arithmetic().loadCarrying(input.variable, leaves);
+      if (value.known) input.integer = value.integer;
+      return Real(services_, value);
+    }
+    return read(input.variable);
   }
   [[gnu::always_inline]] Real constant(std::int64_t value) const {
     return Real(services_, services_.arithmetic().constant(value, leaves));
   }
-  [[gnu::always_inline]] Kept store(SingleReal& variable, Real value, Site site) const {
+  [[gnu::always_inline]] Stored store(SingleReal& variable, Real value, Site site) const {
     const WorkingValue result = value.workingValue();
     variable = services_.arithmetic().store(result, Operands::justGiven);
     services_.checkArithmetic(site);
@@ -109,32 +120,33 @@ using FirstStatement = Statement<Operands::any>;
 using LaterStatement = Statement<Operands::justGiven>;
 
 // The common tail of both inverse conversions, from daysInPeriod and centuryCount.
-void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Kept& centuryCount,
-                    const Kept& daysInPeriod) {
+void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Stored& centuryCount,
+                    const Stored& daysInPeriod) {
   const LaterStatement s(services);
-  const Kept yearCount = s.store(
-      v.yearCount, floor((s.read(daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
-      Site::yearCountStore);
-  const Kept dayOfShiftedYear =
-      s.store(v.dayOfShiftedYear,
-              s.read(daysInPeriod) - floor((s.read(yearCount) * s.constant(1461)) / s.constant(4)),
-              Site::dayOfShiftedYearStore);
-  const Kept shiftedMonthOut =
+  const Stored yearCount =
+      s.store(v.yearCount,
+              floor((s.reread(daysInPeriod) * s.constant(4) + s.constant(3)) / s.constant(1461)),
+              Site::yearCountStore);
+  const Stored dayOfShiftedYear = s.store(
+      v.dayOfShiftedYear,
+      s.reread(daysInPeriod) - floor((s.reread(yearCount) * s.constant(1461)) / s.constant(4)),
+      Site::dayOfShiftedYearStore);
+  const Stored shiftedMonthOut =
       s.store(v.shiftedMonthOut,
-              floor((s.read(dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
+              floor((s.reread(dayOfShiftedYear) * s.constant(5) + s.constant(2)) / s.constant(153)),
               Site::shiftedMonthOutStore);
   s.store(v.dayOut,
-          s.read(dayOfShiftedYear) -
-              floor((s.read(shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+          s.reread(dayOfShiftedYear) -
+              floor((s.reread(shiftedMonthOut) * s.constant(153) + s.constant(2)) / s.constant(5)) +
               s.constant(1),
           Site::dayOutStore);
   s.store(v.monthOut,
-          (s.constant(3) + s.read(shiftedMonthOut)) -
-              floor(s.read(shiftedMonthOut) / s.constant(10)) * s.constant(12),
+          (s.constant(3) + s.reread(shiftedMonthOut)) -
+              floor(s.reread(shiftedMonthOut) / s.constant(10)) * s.constant(12),
           Site::monthOutStore);
   s.store(v.astronomicalYearOut,
-          s.constant(100) * s.read(centuryCount) + s.read(yearCount) - s.constant(4800) +
-              floor(s.read(shiftedMonthOut) / s.constant(10)),
+          s.constant(100) * s.reread(centuryCount) + s.reread(yearCount) - s.constant(4800) +
+              floor(s.reread(shiftedMonthOut) / s.constant(10)),
           Site::astronomicalYearOutStore);
 }
 
@@ -142,58 +154,60 @@ void dateFromPeriod(ProgramServices& services, NumericVariables& v, const Kept& 
 
 void dayNumbersOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  const Kept astronomicalYear = first.store(
+  const Stored astronomicalYear = first.store(
       v.astronomicalYear, (first.read(v.eraOffset) + first.read(v.yearIn)) * first.read(v.eraSign),
       Site::astronomicalYearStore);
   const LaterStatement s(services);
-  Kept monthIn{v.monthIn, 0};
-  Kept dayIn{v.dayIn, 0};
-  const Kept monthShift =
-      s.store(v.monthShift, floor((s.constant(14) - s.read(monthIn)) / s.constant(12)),
+  SharedInput monthIn{v.monthIn};
+  SharedInput dayIn{v.dayIn};
+  const Stored monthShift =
+      s.store(v.monthShift, floor((s.constant(14) - s.readShared(monthIn)) / s.constant(12)),
               Site::monthShiftStore);
-  const Kept shiftedYear =
-      s.store(v.shiftedYear, s.constant(4800) + s.read(astronomicalYear) - s.read(monthShift),
+  const Stored shiftedYear =
+      s.store(v.shiftedYear, s.constant(4800) + s.reread(astronomicalYear) - s.reread(monthShift),
               Site::shiftedYearStore);
-  const Kept shiftedMonth =
-      s.store(v.shiftedMonth, s.read(monthShift) * s.constant(12) + s.read(monthIn) - s.constant(3),
-              Site::shiftedMonthStore);
+  const Stored shiftedMonth = s.store(
+      v.shiftedMonth, s.reread(monthShift) * s.constant(12) + s.readShared(monthIn) - s.constant(3),
+      Site::shiftedMonthStore);
   s.store(v.jdnGregorian,
-          floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(dayIn) + s.constant(365) * s.read(shiftedYear) +
-              floor(s.read(shiftedYear) / s.constant(4)) -
-              floor(s.read(shiftedYear) / s.constant(100)) +
-              floor(s.read(shiftedYear) / s.constant(400)) - s.constant(32045),
+          floor((s.reread(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.readShared(dayIn) + s.constant(365) * s.reread(shiftedYear) +
+              floor(s.reread(shiftedYear) / s.constant(4)) -
+              floor(s.reread(shiftedYear) / s.constant(100)) +
+              floor(s.reread(shiftedYear) / s.constant(400)) - s.constant(32045),
           Site::jdnGregorianStore);
   s.store(v.jdnJulian,
-          floor((s.read(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
-              s.read(dayIn) + s.constant(365) * s.read(shiftedYear) +
-              floor(s.read(shiftedYear) / s.constant(4)) - s.constant(32083),
+          floor((s.reread(shiftedMonth) * s.constant(153) + s.constant(2)) / s.constant(5)) +
+              s.readShared(dayIn) + s.constant(365) * s.reread(shiftedYear) +
+              floor(s.reread(shiftedYear) / s.constant(4)) - s.constant(32083),
           Site::jdnJulianStore);
 }
 
 void gregorianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  const Kept shiftedDayNumber =
+  const Stored shiftedDayNumber =
       first.store(v.shiftedDayNumber, first.constant(32044) + first.read(v.dayNumber),
                   Site::shiftedDayNumberStore);
   const LaterStatement s(services);
-  const Kept centuryCount = s.store(
+  const Stored centuryCount = s.store(
       v.centuryCount,
-      floor((s.read(shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
+      floor((s.reread(shiftedDayNumber) * s.constant(4) + s.constant(3)) / s.constant(146097)),
       Site::centuryCountStore);
-  const Kept daysInPeriod = s.store(
-      v.daysInPeriod,
-      s.read(shiftedDayNumber) - floor((s.constant(146097) * s.read(centuryCount)) / s.constant(4)),
-      Site::gregorianDaysInPeriodStore);
+  const Stored daysInPeriod =
+      s.store(v.daysInPeriod,
+              s.reread(shiftedDayNumber) -
+                  floor((s.constant(146097) * s.reread(centuryCount)) / s.constant(4)),
+              Site::gregorianDaysInPeriodStore);
   dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 
 void julianDateOf(ProgramServices& services, NumericVariables& v) {
   const FirstStatement first(services);
-  const Kept centuryCount = first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
+  const Stored centuryCount =
+      first.store(v.centuryCount, first.constant(0), Site::centuryCountClear);
   const LaterStatement s(services);
-  const Kept daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
-                                    Site::julianDaysInPeriodStore);
+  const Stored daysInPeriod = s.store(v.daysInPeriod, s.constant(32082) + s.read(v.dayNumber),
+                                      Site::julianDaysInPeriodStore);
   dateFromPeriod(services, v, centuryCount, daysInPeriod);
 }
 

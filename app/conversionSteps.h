@@ -37,9 +37,8 @@ class ConversionSteps {
       {Site::eraIsUpperAD, Site::eraIsLowerAD, Site::eraIsUpperBC, Site::eraIsLowerBC},
       Site::eraRejection};
 
-  // The steps work through their own copy of the services: nothing outside
-  // sees it, so its table, work area and registers stay in machine registers
-  // across the calls. The calendar is given the program's services.
+  // The steps work through their own copy of the services, which nothing
+  // outside sees; the calendar is given the program's services.
   ConversionSteps(ProgramServices& services, ProgramVariables& variables)
       : s_(services),
         calendar_(services),
@@ -53,25 +52,23 @@ class ConversionSteps {
     return s_.compareStrings(Site(static_cast<std::uint16_t>(site) + siteStep)) ==
            StringOrder::equal;
   }
-  [[gnu::always_inline]] void assignConstant(std::uint16_t text, StringHandle& variable,
-                                             Site site) {
+  void assignConstant(std::uint16_t text, StringHandle& variable, Site site) {
     s_.loadConstant(site, text);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
   // The answer's text item, assigned to the variable.
-  [[gnu::always_inline]] void takeText(StringHandle& variable, Site site) {
+  void takeText(StringHandle& variable, Site site) {
     s_.nextStringItem(site);
     s_.assignString(Site(static_cast<std::uint16_t>(site) + siteStep), variable);
   }
-  [[gnu::always_inline]] void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
+  void storeNumber(SingleReal& variable, ExtendedReal value, Site site) {
     variable = s_.arithmetic().store(value);
     s_.checkArithmetic(site);
   }
   // The answer's number item stored; true when the stored value lies between
   // the bounds, both included. `site` owns the store and the two tests; the
   // rejection's site follows them.
-  [[gnu::always_inline]] bool numberAccepted(SingleReal& variable, std::int64_t low,
-                                             std::int64_t high, Site site) {
+  bool numberAccepted(SingleReal& variable, std::int64_t low, std::int64_t high, Site site) {
     ArithmeticUnit& unit = s_.arithmetic();
     storeNumber(variable, s_.nextNumberItem(), at(site, 0));
     const RealOrder belowLow = s_.compareReals(unit.constant(low), variable);
@@ -83,9 +80,9 @@ class ConversionSteps {
   }
   // Which of the choices' texts the text answer already in the variable is,
   // by its place among them; -1 for none.
-  [[gnu::always_inline]] int choiceIndex(StringHandle variable, const Choices& choices) {
-    // Unrolled: each test's text and site are then constants in the code, not
-    // read back from the table on every pass.
+  int choiceIndex(StringHandle variable, const Choices& choices) {
+    // Unrolled, so that each test's text and site are constants of the code
+    // rather than entries read back from the table on every pass.
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < choices.texts.size(); ++i) {
       if (textIs(variable, choices.texts[i], choices.tests[i])) return static_cast<int>(i);
@@ -93,8 +90,8 @@ class ConversionSteps {
     return -1;
   }
   [[gnu::always_inline]] void normaliseEra();
-  [[gnu::always_inline]] void chooseDayNumber();
-  [[gnu::always_inline]] void convert();
+  void chooseDayNumber();
+  void convert();
 
   static constexpr Site at(Site site, int step) {
     return Site(static_cast<std::uint16_t>(static_cast<std::uint16_t>(site) + step * siteStep));

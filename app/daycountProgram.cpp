@@ -37,9 +37,6 @@ void DaycountProgram::fillFacilityTable(FacilityTable& table) {
   ArithmeticUnit& unit = *core_.arithmetic;
   table.install(FacilitySlot::beginProgramBody, [this] { beginProgramBody(core_, *this); });
   table.install(FacilitySlot::endProgram, [this] { core_.termination.endProgram(); });
-  table.install(FacilitySlot::raiseError, [this] {
-    core_.errors.raiseError(static_cast<RuntimeErrorCode>(registers_.word));
-  });
   table.install(FacilitySlot::clearScreen, [this] { console_.clearScreen(); });
   table.install(FacilitySlot::endLine, [this] { console_.endLine(); });
   table.install(FacilitySlot::writeText, [this] { console_.writeText(*strings_); });
@@ -58,9 +55,6 @@ void DaycountProgram::fillFacilityTable(FacilityTable& table) {
   table.install(FacilitySlot::compareStrings, [this] {
     registers_.order = static_cast<std::uint8_t>(strings_->compareStrings());
   });
-  table.install(FacilitySlot::allocateString,
-                [this] { registers_.word = store_->allocateString(registers_.word); });
-  table.install(FacilitySlot::releaseString, [this] { store_->releaseString(registers_.word); });
   table.install(FacilitySlot::checkArithmetic, [&unit] { unit.checkArithmetic(); });
   table.install(FacilitySlot::compareReals, [this] {
     registers_.order =

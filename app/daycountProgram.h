@@ -27,7 +27,8 @@ static_assert(sizeof(NumericVariables) == 22 * sizeof(SingleReal) &&
                   sizeof(StringVariables) == 5 * sizeof(StringHandle),
               "the variables lie side by side, as in the data area");
 // Where the string store's records sit in the memory block, and the owner
-// word they carry, are part of its bytes: they stay where they have been.
+// word they carry, are part of the block's bytes, which the memory-digest
+// guard holds to its recorded values.
 static_assert(memoryMapFor(daycountAreaSizes).dataAreaParagraph == 811 &&
               memoryMapFor(daycountAreaSizes).firstTableParagraph == 1034 &&
               memoryMapFor(daycountAreaSizes).poolStartParagraph == 1803 &&

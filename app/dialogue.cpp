@@ -6,48 +6,47 @@ namespace daycount {
 
 namespace {
 
-// Every step of the dialogue is inline into its one loop: the dialogue then
-// lives in machine registers, and each call is the return point, its operand
-// and the table's indirect call.
+// The dialogue's steps, in the order of one conversion. The few forced
+// inline are those bench/README.md measures.
 class Dialogue : ConversionSteps {
  public:
   Dialogue(ProgramServices& services, ProgramVariables& variables)
       : ConversionSteps(services, variables) {}
 
-  [[noreturn, gnu::always_inline]] void run();
+  [[noreturn]] void run();
 
  private:
   [[gnu::always_inline]] void write(std::uint16_t text, Site site) {
     s_.loadConstant(site, text);
     s_.writeText(Site(static_cast<std::uint16_t>(site) + siteStep));
   }
-  [[gnu::always_inline]] void writeVariable(StringHandle variable, Site site) {
+  void writeVariable(StringHandle variable, Site site) {
     s_.loadVariable(variable);
     s_.writeText(site);
   }
-  [[gnu::always_inline]] void writeNumber(SingleReal variable, Site site) {
+  void writeNumber(SingleReal variable, Site site) {
     s_.writeNumber(site, s_.arithmetic().load(variable));
   }
-  [[gnu::always_inline]] void askText(Question question, StringHandle& variable, Site site) {
+  void askText(Question question, StringHandle& variable, Site site) {
     s_.beginInput(question);
     takeText(variable, site);
   }
   // Asked until the stored answer lies between the bounds, both included.
-  [[gnu::always_inline]] void askNumber(Question question, SingleReal& variable, std::int64_t low,
-                                        std::int64_t high, Site site) {
+  void askNumber(Question question, SingleReal& variable, std::int64_t low, std::int64_t high,
+                 Site site) {
     for (;;) {
       s_.beginInput(question);
       if (numberAccepted(variable, low, high, site)) return;
       rejectAnswer(Text::retryPlease, at(site, 3));
     }
   }
-  [[gnu::always_inline]] void rejectAnswer(std::uint16_t text, Site site) {
+  void rejectAnswer(std::uint16_t text, Site site) {
     write(text, site);
     s_.endLine();
   }
   // Asked until the answer is one of the texts.
-  [[gnu::always_inline]] void askChoice(Question question, StringHandle& variable,
-                                        const Choices& choices, std::uint16_t rejection) {
+  void askChoice(Question question, StringHandle& variable, const Choices& choices,
+                 std::uint16_t rejection) {
     for (;;) {
       askText(question, variable, choices.answer);
       if (choiceIndex(variable, choices) >= 0) return;

@@ -55,20 +55,17 @@ class ProgramServices {
   ArithmeticUnit* unit_;
   // The registers the table's services read, kept from call to call as the
   // PC's registers were: each call sets the operands its service reads, and
-  // a service reads no other. Held apart from the services, so that a copy
-  // that nothing else sees keeps its pointers in machine registers across
-  // the calls.
+  // a service reads no other.
   ServiceRegisters* registers_;
 };
 
-// Every call is inline: a few stores and the table's one indirect call.
-[[gnu::always_inline]] inline void ProgramServices::beginProgramBody(Site site) {
+// Each call stores its operands and return point, then calls the table's slot;
+// the calls the dialogue makes most are forced inline (bench/README.md).
+inline void ProgramServices::beginProgramBody(Site site) {
   callAt(site, FacilitySlot::beginProgramBody);
 }
 
-[[gnu::always_inline]] inline void ProgramServices::clearScreen() {
-  call(FacilitySlot::clearScreen);
-}
+inline void ProgramServices::clearScreen() { call(FacilitySlot::clearScreen); }
 
 [[gnu::always_inline]] inline void ProgramServices::endLine() { call(FacilitySlot::endLine); }
 
@@ -76,21 +73,21 @@ class ProgramServices {
   callAt(site, FacilitySlot::writeText);
 }
 
-[[gnu::always_inline]] inline void ProgramServices::writeNumber(Site site, ExtendedReal value) {
+inline void ProgramServices::writeNumber(Site site, ExtendedReal value) {
   registers_->setTop(value);
   callAt(site, FacilitySlot::writeNumber);
 }
 
-[[gnu::always_inline]] inline void ProgramServices::beginInput(Question question) {
+inline void ProgramServices::beginInput(Question question) {
   registers_->word = static_cast<std::uint16_t>(question);
   call(FacilitySlot::beginInput);
 }
 
-[[gnu::always_inline]] inline void ProgramServices::nextStringItem(Site site) {
+inline void ProgramServices::nextStringItem(Site site) {
   callAt(site, FacilitySlot::nextStringItem);
 }
 
-[[gnu::always_inline]] inline ExtendedReal ProgramServices::nextNumberItem() {
+inline ExtendedReal ProgramServices::nextNumberItem() {
   call(FacilitySlot::nextNumberItem);
   return registers_->top;
 }
@@ -106,8 +103,7 @@ class ProgramServices {
   call(FacilitySlot::loadVariable);
 }
 
-[[gnu::always_inline]] inline void ProgramServices::assignString(Site site,
-                                                                 StringHandle& variable) {
+inline void ProgramServices::assignString(Site site, StringHandle& variable) {
   registers_->stringVariable = &variable;
   callAt(site, FacilitySlot::assignString);
 }
@@ -121,15 +117,14 @@ class ProgramServices {
   callAt(site, FacilitySlot::checkArithmetic);
 }
 
-[[gnu::always_inline]] inline RealOrder ProgramServices::compareReals(ExtendedReal top,
-                                                                      SingleReal variable) {
+inline RealOrder ProgramServices::compareReals(ExtendedReal top, SingleReal variable) {
   registers_->setTop(top);
   registers_->real = variable;
   call(FacilitySlot::compareReals);
   return static_cast<RealOrder>(registers_->order);
 }
 
-[[gnu::always_inline]] inline ExtendedReal ProgramServices::intFloor(ExtendedReal value) {
+inline ExtendedReal ProgramServices::intFloor(ExtendedReal value) {
   registers_->setTop(value);
   call(FacilitySlot::intFloor);
   return registers_->top;
@@ -137,10 +132,9 @@ class ProgramServices {
 
 // A working value of an expression: the operators run on the arithmetic unit,
 // each rounding to the 64-bit significand, in the order C++ groups them.
-// The operators are always inline: a statement's expression is then one run
-// of straight-line code with its values in registers, where a call would
-// pass each Real through memory. A Real keeps the small integer an integer
-// operation gave, so the next operation need not decode it.
+// A Real keeps the small integer an integer operation gave, so the next
+// operation need not decode it; the operators are forced inline so that a
+// statement's chain of integer operations keeps it (bench/README.md).
 class Real {
  public:
   Real(ProgramServices& services, ExtendedReal value) : services_(&services), value_{value} {}
@@ -167,7 +161,7 @@ class Real {
   }
 
  private:
-  [[gnu::always_inline]] Real with(WorkingValue value) const { return Real(*services_, value); }
+  Real with(WorkingValue value) const { return Real(*services_, value); }
   [[gnu::always_inline]] Real with(ExtendedReal value) const { return Real(*services_, value); }
   ArithmeticUnit& unit() const { return services_->arithmetic(); }
 

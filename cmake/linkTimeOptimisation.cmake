@@ -3,7 +3,7 @@
 # arithmetic unit, each in its own file, and the optimiser can only inline
 # those where it sees them all together. The library's objects carry their
 # ordinary code too (fat objects), so the test and benchmark executables link
-# as before, without running the optimiser once each.
+# from them without running the optimiser once each.
 #
 # Only for GCC Release builds; the sanitizer and fuzz builds stay as they are.
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"

@@ -67,6 +67,7 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME manPageMatchesHelp COMMAND ${CMAKE_COMMAND}
     -DDAYCOUNT=$<TARGET_FILE:daycount> -DMAN_PAGE=${DAYCOUNT_MAN_PAGE} -DREADME=${PROJECT_SOURCE_DIR}/README.md
     -P ${PROJECT_SOURCE_DIR}/tests/manPage/helpMatchesManPage.cmake)
+  set_tests_properties(manPageMatchesHelp PROPERTIES TIMEOUT ${DAYCOUNT_PROCESS_TEST_TIMEOUT})
 
   # Each formatter must take the page without a word; where one is missing the
   # test says so and is skipped.
@@ -74,7 +75,8 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
     find_program(DAYCOUNT_${tool}_PROGRAM ${tool})
     if(DAYCOUNT_${tool}_PROGRAM)
       add_test(NAME manPage_${tool} COMMAND ${DAYCOUNT_${tool}_PROGRAM} ${ARGN} ${DAYCOUNT_MAN_PAGE})
-      set_tests_properties(manPage_${tool} PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+      set_tests_properties(manPage_${tool} PROPERTIES FAIL_REGULAR_EXPRESSION "."
+        TIMEOUT ${DAYCOUNT_PROCESS_TEST_TIMEOUT})
     else()
       add_test(NAME manPage_${tool} COMMAND ${CMAKE_COMMAND} -E echo
         "${tool} is not installed, so the man page is not checked with it (apt-get install ${tool})")

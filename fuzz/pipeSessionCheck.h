@@ -8,7 +8,10 @@
 //   bits 0-2  the display mode, one of 3, 0, 1, 2, 7 (3 for the other values)
 //   bit 3     the environment entry "87=N" (the software arithmetic)
 //   bit 4     the environment entry "CGASNOWCHK=Y" (the synchronised writer)
-//   bits 5-6  the memory the host gives: 640, 1024, 72 or 16 KiB
+//   bits 5-7  the memory the host gives: 640, 1024, 72, 16, 61, 64, 68 or
+//             96 KiB. 61 KiB is the least that start-up takes; up to 92 KiB
+//             the pool has room for one arena only, at 96 KiB for a second.
+//             16 KiB, which start-up refuses, is an eighth of the inputs.
 //
 // The rules: at every key wait the answer holds at most 255 bytes, the
 // StringStack is empty and the string store is sound; at the end the store is
@@ -25,12 +28,12 @@
 #include <vector>
 
 #include "app/daycountProgram.h"
-#include "fuzz/transcriptCheck.h"
 #include "platform/keyDecoder.h"
 #include "platform/memoryPlatform.h"
 #include "platform/transcriptLines.h"
 #include "runtime/hardwareExtended.h"
 #include "strings/stringStoreCheck.h"
+#include "tests/support/transcriptCheck.h"
 
 namespace daycount::fuzzing {
 
@@ -91,12 +94,12 @@ struct Host {
 
 inline Host hostOf(std::uint8_t choice) {
   constexpr std::array<std::uint8_t, 5> modes{3, 0, 1, 2, 7};
-  constexpr std::array<std::uint32_t, 4> memoryKib{640, 1024, 72, 16};
+  constexpr std::array<std::uint32_t, 8> memoryKib{640, 1024, 72, 16, 61, 64, 68, 96};
   Host host;
   const unsigned modeIndex = choice & 7;
   host.answers.startMode = modeIndex < modes.size() ? modes[modeIndex] : 3;
   host.answers.coprocessorInstalled = hostHasHardwareExtended();
-  host.answers.memoryKib = memoryKib[(choice >> 5) & 3];
+  host.answers.memoryKib = memoryKib[(choice >> 5) & 7];
   if ((choice & 8) != 0) host.environment.emplace_back("87=N");
   if ((choice & 16) != 0) host.environment.emplace_back("CGASNOWCHK=Y");
   return host;

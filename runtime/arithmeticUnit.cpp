@@ -1,9 +1,6 @@
 #include "runtime/arithmeticUnit.h"
 
-#include <bit>
-#include <cstring>
 #include <optional>
-#include <utility>
 
 #include "runtime/runtimeErrors.h"
 
@@ -33,71 +30,6 @@ RuntimeErrorCode faultCode(std::uint16_t flags, InstructionKind kind) {
 // Binary32 below 2^127 in magnitude: a store can round it to 2^127 at most,
 // which binary32 holds, so it cannot overflow.
 constexpr int singleStoreSafeExponent = bias + 127;
-// Integers below 10^18 are what the packed decimal store holds: small
-// integers (below 2^62), as smallInteger finds them.
-static_assert(packedDecimalLimit < std::uint64_t{1} << 62);
-
-// Eight decimal digits (below 10^8) as four packed pairs, the lowest pair in
-// the lowest byte. The digits are split side by side in lanes of one word
-// (two of 32 bits, then four of 16), each division by 100 or 10 a multiply
-// by its reciprocal that is exact for the lane's range, so no digit costs a
-// division of its own.
-std::uint32_t packedPairs(std::uint32_t below1e8) {
-  std::uint64_t lanes = std::uint64_t{below1e8 / 10000} << 32 | below1e8 % 10000;
-  // Lanes below 10^4: x / 100 == x * 5243 >> 19, and the product stays below 2^26.
-  const std::uint64_t hundreds = (lanes * 5243 >> 19) & 0x0000007F0000007F;
-  lanes = (lanes - hundreds * 100) | hundreds << 16;
-  // Lanes below 100: x / 10 == x * 103 >> 10, and the product stays below 2^14.
-  const std::uint64_t tens = (lanes * 103 >> 10) & 0x000F000F000F000F;
-  lanes += tens * 6;  // x + 6 (x / 10) is the pair's byte, tens high and ones low
-  lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFF;
-  return static_cast<std::uint32_t>(lanes | lanes >> 16);
-}
-
-// An integer below 10^18 as the packed decimal store gives it: two digits a
-// byte, least significant first, the sign in bit 7 of byte 9; put together
-// as bytes 0 to 7 and bytes 8 and 9.
-PackedDecimal packedOfInteger(std::uint64_t digits, bool negative) {
-  constexpr std::uint64_t eightDigits = 100000000;
-  const std::uint64_t upper = digits / eightDigits;  // below 10^10
-  const std::uint64_t low =
-      std::uint64_t{packedPairs(static_cast<std::uint32_t>(upper % eightDigits))} << 32 |
-      packedPairs(static_cast<std::uint32_t>(digits % eightDigits));
-  const auto top = static_cast<std::uint16_t>(upper / eightDigits);  // below 100
-  const auto high = static_cast<std::uint16_t>((top + 6 * (top / 10)) | (negative ? 0x8000 : 0));
-  PackedDecimal result;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(result.data(), &low, 8);
-    std::memcpy(result.data() + 8, &high, 2);
-  } else {
-    for (int index = 0; index < 8; ++index) {
-      result[index] = static_cast<std::uint8_t>(low >> (8 * index));
-    }
-    result[8] = static_cast<std::uint8_t>(high & 0xFF);
-    result[9] = static_cast<std::uint8_t>(high >> 8);
-  }
-  return result;
-}
-
-// The ordering of two ordinary values: zeros equal whatever their signs,
-// otherwise the sign, then exponent and significand as one magnitude.
-RealOrder ordinaryOrder(ExtendedReal a, ExtendedReal b) {
-  const bool aZero = isZero(a);
-  const bool bZero = isZero(b);
-  if (aZero && bZero) return RealOrder::equal;
-  const bool aNegative = !aZero && a.negative();
-  const bool bNegative = !bZero && b.negative();
-  if (aNegative != bNegative) return aNegative ? RealOrder::less : RealOrder::greater;
-  const auto magnitude = [](ExtendedReal x, bool zero) {
-    return zero ? std::pair<int, std::uint64_t>{-1, 0}
-                : std::pair<int, std::uint64_t>{x.biasedExponent(), x.significand};
-  };
-  const auto aMagnitude = magnitude(a, aZero);
-  const auto bMagnitude = magnitude(b, bZero);
-  if (aMagnitude == bMagnitude) return RealOrder::equal;
-  return (aMagnitude > bMagnitude) != aNegative ? RealOrder::greater : RealOrder::less;
-}
-
 }  // namespace
 
 void ArithmeticUnit::prepareControlWords(std::uint16_t reservedBits) {
@@ -143,34 +75,37 @@ ExtendedFields ArithmeticUnit::loadOnModel(SingleReal variable) {
   return noted(model_.loadSingle(variable), InstructionKind::loadStore, false);
 }
 
-// Each model case judges whether it can fault before the model's call, so
-// its operands need not be kept across the call.
-ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields aFields, ExtendedFields bFields) {
-  const ExtendedReal a = aFields.extended();
-  const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b);
-  return noted(model_.add(a, b), InstructionKind::arithmetic, cannotFault);
+ExtendedFields ArithmeticUnit::loadIntegerOnModel(std::int64_t value) {
+  return noted(model_.loadInteger(value), InstructionKind::loadStore, true);
 }
 
-ExtendedFields ArithmeticUnit::subtractOnModel(ExtendedFields aFields, ExtendedFields bFields) {
+// An operation of two values on the model. Two ordinary values cannot
+// fault, nor a division of them by a nonzero one; the case judges that
+// before the model's call, so its operands need not be kept across the call.
+template <ArithmeticUnit::PairOperation operation>
+ExtendedFields ArithmeticUnit::pairOnModel(ExtendedFields aFields, ExtendedFields bFields,
+                                           InstructionKind kind) {
   const ExtendedReal a = aFields.extended();
   const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b);
-  return noted(model_.subtract(a, b), InstructionKind::arithmetic, cannotFault);
+  const bool cannotFault =
+      ordinary(a) && ordinary(b) && (kind != InstructionKind::division || !isZero(b));
+  return noted((model_.*operation)(a, b), kind, cannotFault);
 }
 
-ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields aFields, ExtendedFields bFields) {
-  const ExtendedReal a = aFields.extended();
-  const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b);
-  return noted(model_.multiply(a, b), InstructionKind::arithmetic, cannotFault);
+ExtendedFields ArithmeticUnit::addOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::add>(a, b, InstructionKind::arithmetic);
 }
 
-ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields aFields, ExtendedFields bFields) {
-  const ExtendedReal a = aFields.extended();
-  const ExtendedReal b = bFields.extended();
-  const bool cannotFault = ordinary(a) && ordinary(b) && !isZero(b);
-  return noted(model_.divide(a, b), InstructionKind::division, cannotFault);
+ExtendedFields ArithmeticUnit::subtractOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::subtract>(a, b, InstructionKind::arithmetic);
+}
+
+ExtendedFields ArithmeticUnit::multiplyOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::multiply>(a, b, InstructionKind::arithmetic);
+}
+
+ExtendedFields ArithmeticUnit::divideOnModel(ExtendedFields a, ExtendedFields b) {
+  return pairOnModel<&ExtendedModel::divide>(a, b, InstructionKind::division);
 }
 
 ExtendedFields ArithmeticUnit::divideIntegersOnModel(std::int64_t a, std::int64_t b) {
@@ -185,23 +120,13 @@ ExtendedFields ArithmeticUnit::roundOnModel(ExtendedFields aFields, bool isOrdin
 RealOrder ArithmeticUnit::compare(ExtendedFields aFields, ExtendedFields bFields) {
   const ExtendedReal a = aFields.extended();
   const ExtendedReal b = bFields.extended();
-  if (ordinary(a) && ordinary(b)) {
-    const RealOrder result = ordinaryOrder(a, b);
-    noteFaults(InstructionKind::arithmetic, true);
-    return result;
-  }
+  const bool cannotFault = ordinary(a) && ordinary(b);
   const RealOrder result = model_.compare(a, b);
-  noteFaults(InstructionKind::arithmetic, false);
+  noteFaults(InstructionKind::arithmetic, cannotFault);
   return result;
 }
 
 ExtendedReal ArithmeticUnit::intFloor(ExtendedReal a) {
-  if (ordinary(a) && integral(a)) {
-    // Rounding changes nothing, so of the two control words only the last one counts.
-    model_.setControlWord(work_.controlWords.defaultWord);
-    noteFaults(InstructionKind::loadStore, true);
-    return a;
-  }
   // The fault masks of the two words are the same, so the flags may be read
   // once the default word is back.
   const bool isOrdinary = ordinary(a);
@@ -218,14 +143,6 @@ SingleReal ArithmeticUnit::storeOnModel(ExtendedFields aFields) {
 
 PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
   const ExtendedReal a = aFields.extended();
-  std::int64_t integer = 0;
-  if (smallInteger(a, integer)) {
-    const auto digits = static_cast<std::uint64_t>(integer < 0 ? -integer : integer);
-    if (digits < packedDecimalLimit) {
-      noteFaults(InstructionKind::loadStore, true);
-      return packedOfInteger(digits, a.negative());
-    }
-  }
   const PackedDecimal result = model_.storePackedDecimal(a);
   noteFaults(InstructionKind::loadStore, false);
   return result;
@@ -233,18 +150,18 @@ PackedDecimal ArithmeticUnit::storePackedDecimal(ExtendedFields aFields) {
 
 // Two small integers, zeros among them, are ordered as integers: the load
 // and the comparison of such values raise nothing, so each is only noted.
-// The order is found before the notes, so that nothing else is kept across
-// their reads; any other pair is loaded and compared out of line, so that
-// the usual case saves no registers for it.
+// Any other pair is loaded and compared as the model does.
 RealOrder ArithmeticUnit::compareReals(ExtendedReal top, SingleReal variable) {
-  std::int64_t a = 0;
-  std::int64_t b = 0;
-  if (smallInteger(top, a) && smallInteger(variable, b)) [[likely]] {
-    const RealOrder order =
-        a == b ? RealOrder::equal : (a < b ? RealOrder::less : RealOrder::greater);
-    noteFaults(InstructionKind::loadStore, true);
-    noteFaults(InstructionKind::arithmetic, true);
-    return order;
+  if constexpr (fastPaths) {
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (smallInteger(top, a) && smallInteger(variable, b)) [[likely]] {
+      const RealOrder order =
+          a == b ? RealOrder::equal : (a < b ? RealOrder::less : RealOrder::greater);
+      noteFaults(InstructionKind::loadStore, true);
+      noteFaults(InstructionKind::arithmetic, true);
+      return order;
+    }
   }
   return compareLoaded(top, variable);
 }

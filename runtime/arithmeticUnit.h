@@ -16,18 +16,20 @@
 // store with no overflow) needs no read. And the operations whose result is
 // exact and raise no flag on the 8087 are done here, without the model:
 // loading a zero or a normal binary32 value or an integer, storing a value
-// that binary32 holds exactly, comparing ordinary values, rounding a value
-// that is already an integer, the packed decimal store of an integer below
-// 10^18, and the sum, difference, product or quotient of integers below 2^62
-// when it is an exact integer (a zero only where its sign is the same in
+// that binary32 holds exactly, comparing a small integer with a variable that
+// holds one, and the sum, difference, product or quotient of integers below
+// 2^62 when it is an exact integer (a zero only where its sign is the same in
 // every rounding mode). Either way every value and every flag is the one the
-// model gives. Those shortcuts are inline (and the model's cases out of
-// line), so that an expression's integers stay in registers from one
-// operation to the next.
+// model gives. Every shortcut sits behind the fast-path switch in front of
+// the model's case; without the fast paths each operation is the model's,
+// with its flags read. The shortcuts that a calendar statement's chain of
+// integer operations goes through are forced inline, as bench/README.md
+// measures; the model's cases are calls.
 #pragma once
 
 #include <bit>
 
+#include "platform/fastPaths.h"
 #include "runtime/extendedReal.h"
 #include "runtime/ordinaryValues.h"
 #include "runtime/workArea.h"
@@ -67,7 +69,7 @@ struct WorkingValue {
   }
   // An exact integer result, encoded when asked: it is known small below 2^62
   // in magnitude.
-  [[gnu::always_inline]] static WorkingValue ofInteger(std::int64_t exact) {
+  static WorkingValue ofInteger(std::int64_t exact) {
     constexpr std::int64_t limit = std::int64_t{1} << 62;
     return {.encoded = {},
             .known = exact > -limit && exact < limit,
@@ -75,26 +77,23 @@ struct WorkingValue {
             .integer = exact};
   }
   // A nonzero integer known to be below 2^62 in magnitude, encoded when asked.
-  [[gnu::always_inline]] static WorkingValue ofSmallInteger(std::int64_t small) {
+  static WorkingValue ofSmallInteger(std::int64_t small) {
     return {.encoded = {}, .known = true, .deferred = true, .integer = small};
   }
   // A zero result: small, 0, its sign in the value.
-  [[gnu::always_inline]] static WorkingValue ofZero(ExtendedReal zero) {
+  static WorkingValue ofZero(ExtendedReal zero) {
     return {.encoded = zero, .known = true, .integer = 0};
   }
 };
 
-// A value as the out-of-line model cases take and give it: the two fields
-// that carry it, its other words being zero. They pass in two registers as
-// they are, where a whole ExtendedReal would first be put together with its
-// zero words, and taken apart again after the call.
+// A value as the model cases take and give it: the two fields that carry it,
+// its other words being zero.
 struct ExtendedFields {
   std::uint64_t significand;
   std::uint16_t signExponent;
 
-  [[gnu::always_inline]] ExtendedFields(ExtendedReal x)
-      : significand(x.significand), signExponent(x.signExponent) {}
-  [[gnu::always_inline]] ExtendedReal extended() const { return {significand, signExponent}; }
+  ExtendedFields(ExtendedReal x) : significand(x.significand), signExponent(x.signExponent) {}
+  ExtendedReal extended() const { return {significand, signExponent}; }
 };
 
 // Where an operation's operands come from. `justGiven`: the unit's own
@@ -115,49 +114,37 @@ class ArithmeticUnit {
   // Start-up: the fixed parts ORed with the reserved bits of the unit's own
   // initial control word (masked with E040h).
   void prepareControlWords(std::uint16_t reservedBits);
-  // Empty unit, exceptions cleared, controlWordDefault loaded.
+  // Empty unit, exceptions cleared, the default control word (defaultWord) loaded.
   void resetArithmetic();
 
   ExtendedReal load(SingleReal variable);
   // The same load, carrying the integer of a nonzero integral value below 2^62.
-  [[gnu::always_inline]] WorkingValue loadCarrying(SingleReal variable) {
-    return loadCarrying(variable, Operands::any);
-  }
+  WorkingValue loadCarrying(SingleReal variable) { return loadCarrying(variable, Operands::any); }
   [[gnu::always_inline]] ExtendedReal constant(std::int64_t value) {
     return constant(value, Operands::any);
   }
   // The same after the unit's own operation just before (see Operands).
   WorkingValue loadCarrying(SingleReal variable, Operands after);
   ExtendedReal constant(std::int64_t value, Operands after);
-  [[gnu::always_inline]] ExtendedReal add(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal add(ExtendedReal a, ExtendedReal b) {
     return add(WorkingValue{a}, WorkingValue{b}).value();
   }
-  [[gnu::always_inline]] ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal subtract(ExtendedReal a, ExtendedReal b) {
     return subtract(WorkingValue{a}, WorkingValue{b}).value();
   }
   // With nothing known of the operands, an exact product is told from the
   // significands at once, without taking the operands apart as integers.
-  [[gnu::always_inline]] ExtendedReal multiply(ExtendedReal a, ExtendedReal b) {
-    return productOf(a, b);
-  }
-  [[gnu::always_inline]] ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
+  ExtendedReal multiply(ExtendedReal a, ExtendedReal b) { return productOf(a, b); }
+  ExtendedReal divide(ExtendedReal a, ExtendedReal b) {
     return divide(WorkingValue{a}, WorkingValue{b}).value();
   }
   // The same operations on operands that may carry the small integer they
   // hold, as an expression's results do: a chain of integer operations then
   // decodes no intermediate value, and encodes only those a model case needs.
-  [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b) {
-    return add(a, b, Operands::any);
-  }
-  [[gnu::always_inline]] WorkingValue subtract(WorkingValue a, WorkingValue b) {
-    return subtract(a, b, Operands::any);
-  }
-  [[gnu::always_inline]] WorkingValue multiply(WorkingValue a, WorkingValue b) {
-    return multiply(a, b, Operands::any);
-  }
-  [[gnu::always_inline]] WorkingValue divide(WorkingValue a, WorkingValue b) {
-    return divide(a, b, Operands::any);
-  }
+  WorkingValue add(WorkingValue a, WorkingValue b) { return add(a, b, Operands::any); }
+  WorkingValue subtract(WorkingValue a, WorkingValue b) { return subtract(a, b, Operands::any); }
+  WorkingValue multiply(WorkingValue a, WorkingValue b) { return multiply(a, b, Operands::any); }
+  WorkingValue divide(WorkingValue a, WorkingValue b) { return divide(a, b, Operands::any); }
   // And on operands from where `operands` says.
   [[gnu::always_inline]] WorkingValue add(WorkingValue a, WorkingValue b, Operands operands) {
     return addOrSubtract(a, b, false, operands);
@@ -172,16 +159,16 @@ class ArithmeticUnit {
   ExtendedReal absolute(ExtendedReal a) const { return model_.absolute(a); }
   ExtendedReal roundToInteger(ExtendedReal a);
   RealOrder compare(ExtendedFields a, ExtendedFields b);
-  // The greatest integer not above a: controlWordFloor, round, default again.
+  // The greatest integer not above a: floorWord, round, defaultWord again.
   ExtendedReal intFloor(ExtendedReal a);
   // The rounding store into a SingleReal variable.
-  [[gnu::always_inline]] SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
+  SingleReal store(ExtendedReal a) { return store(a, Operands::any); }
   SingleReal store(ExtendedReal a, Operands operands);
   // A known integer of at most 24 bits converts to binary32 as it is.
-  [[gnu::always_inline]] SingleReal store(WorkingValue a) { return store(a, Operands::any); }
+  SingleReal store(WorkingValue a) { return store(a, Operands::any); }
   // A known nonzero integer of at most 24 bits: the store converts it as it
   // is, and a read of the variable then carries that same integer again.
-  [[gnu::always_inline]] static bool storesAsItIs(const WorkingValue& a) {
+  static bool storesAsItIs(const WorkingValue& a) {
     constexpr std::int64_t exactLimit = std::int64_t{1} << 24;
     return a.known && a.integer != 0 && a.integer >= -exactLimit && a.integer <= exactLimit;
   }
@@ -211,22 +198,24 @@ class ArithmeticUnit {
   // After every operation; `cannotFault`: its operands could raise none of
   // the fault flags. Inline, as its usual answer is to do nothing; the read
   // is laid out of the way, so that the usual answer costs one branch not taken.
-  [[gnu::always_inline]] void noteFaults(InstructionKind kind, bool cannotFault) {
+  void noteFaults(InstructionKind kind, bool cannotFault) {
     if (readFindsNothing(cannotFault)) [[likely]]
       return;
     readFaults(kind);
   }
   // Operands that could raise no fault, and no flag left raised before them.
-  [[gnu::always_inline]] bool readFindsNothing(bool cannotFault) const {
-    return cannotFault && faultFlagsClear_;
+  // Without the fast paths the flags are read after every operation.
+  bool readFindsNothing(bool cannotFault) const {
+    return fastPaths && cannotFault && faultFlagsClear_;
   }
   // The note of a shortcut, which cannot fault (see Operands).
-  [[gnu::always_inline]] void noteShortcut(InstructionKind kind, Operands operands) {
+  void noteShortcut(InstructionKind kind, Operands operands) {
     if (operands == Operands::any) noteFaults(kind, true);
   }
   void readFaults(InstructionKind kind);
   template <class Result>
   Result noted(Result result, InstructionKind kind, bool cannotFault);
+  // A call of its own, so that the rare read costs the usual case nothing.
   template <class Result>
   [[gnu::noinline]] Result readFaultsPassing(Result result, InstructionKind kind);
 
@@ -235,19 +224,23 @@ class ArithmeticUnit {
   // add and subtract: one shortcut for both.
   WorkingValue addOrSubtract(WorkingValue a, WorkingValue b, bool subtracting, Operands operands);
 
-  // The cases of the operations that need the model, out of line: the
-  // common cases above are inline in the expressions that use them.
+  // The cases of the operations that need the model.
+  using PairOperation = ExtendedReal (ExtendedModel::*)(ExtendedReal, ExtendedReal);
+  template <PairOperation operation>
+  ExtendedFields pairOnModel(ExtendedFields a, ExtendedFields b, InstructionKind kind);
   ExtendedFields loadOnModel(SingleReal variable);
+  ExtendedFields loadIntegerOnModel(std::int64_t value);
   ExtendedFields addOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields subtractOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields multiplyOnModel(ExtendedFields a, ExtendedFields b);
   ExtendedFields divideOnModel(ExtendedFields a, ExtendedFields b);
   // A quotient of small integers, b nonzero: it cannot fault, and the model
-  // takes the integers as they are, with no encoding first.
+  // takes the integers as they are.
   ExtendedFields divideIntegersOnModel(std::int64_t a, std::int64_t b);
   ExtendedFields roundOnModel(ExtendedFields a, bool isOrdinary);
   SingleReal storeOnModel(ExtendedFields a);
-  // compareReals' case of a pair that is not two small integers.
+  // compareReals' case of a pair that is not two small integers, a call of
+  // its own so that the usual comparison of two integers stays short.
   [[gnu::noinline]] RealOrder compareLoaded(ExtendedFields top, SingleReal variable);
 
   ExtendedModel& model_;
@@ -257,38 +250,36 @@ class ArithmeticUnit {
 };
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::load(SingleReal variable) {
-  const auto bits = std::bit_cast<std::uint32_t>(variable);
-  const std::uint32_t field = bits >> 23 & 0xFF;
-  const auto sign = static_cast<std::uint16_t>(bits >> 16 & extendedSignBit);
-  ExtendedReal result;
-  if (field - 1 < 0xFE) {
-    // A normal number, its most common kind first. The shift leaves the
-    // field's lowest bit where the integer bit goes, which is set anyway.
-    result = {extendedIntegerBit | std::uint64_t{bits} << 40,
-              static_cast<std::uint16_t>(sign | (field - 127 + extendedExponentBias))};
-  } else if ((bits << 1) == 0) {
-    result = {0, sign};
-  } else {
-    // Denormals, infinities and NaNs raise what they raise.
-    return loadOnModel(variable).extended();
+  if constexpr (fastPaths) {
+    const auto bits = std::bit_cast<std::uint32_t>(variable);
+    const std::uint32_t field = bits >> 23 & 0xFF;
+    const auto sign = static_cast<std::uint16_t>(bits >> 16 & extendedSignBit);
+    ExtendedReal result;
+    if (field - 1 < 0xFE) {
+      // A normal number, its most common kind first. The shift leaves the
+      // field's lowest bit where the integer bit goes, which is set anyway.
+      result = {extendedIntegerBit | std::uint64_t{bits} << 40,
+                static_cast<std::uint16_t>(sign | (field - 127 + extendedExponentBias))};
+      noteFaults(InstructionKind::loadStore, true);
+      return result;
+    }
+    if ((bits << 1) == 0) {
+      result = {0, sign};
+      noteFaults(InstructionKind::loadStore, true);
+      return result;
+    }
   }
-  noteFaults(InstructionKind::loadStore, true);
-  return result;
+  // Denormals, infinities and NaNs raise what they raise.
+  return loadOnModel(variable).extended();
 }
 
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::loadCarrying(SingleReal variable,
                                                                         Operands after) {
-  // Such a value converts to a 64-bit integer and back unchanged, and one
-  // with fraction bits does not: fewer steps than taking the loaded value apart.
-  // Below 2^62 in magnitude is below its bits without the sign (NaNs are above).
   // The integer is the whole of the load: its encoding is the integer's, made
-  // only if something asks for it. The test is ordinaryValues::smallInteger's
-  // with the zero refused before the conversion back; written out, as that
-  // order costs about a hundred instructions less a conversion than calling it.
-  constexpr auto limitBits = std::bit_cast<std::uint32_t>(0x1p62f);
-  if ((std::bit_cast<std::uint32_t>(variable) & 0x7FFFFFFF) < limitBits) {
-    const auto integer = static_cast<std::int64_t>(variable);
-    if (integer != 0 && static_cast<SingleReal>(integer) == variable) {
+  // only if something asks for it. A zero is loaded as a value, for its sign.
+  if constexpr (fastPaths) {
+    std::int64_t integer = 0;
+    if (ordinaryValues::smallInteger(variable, integer) && integer != 0) {
       noteShortcut(InstructionKind::loadStore, after);
       return WorkingValue::ofSmallInteger(integer);
     }
@@ -298,8 +289,11 @@ class ArithmeticUnit {
 
 [[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::constant(std::int64_t value,
                                                                     Operands after) {
-  noteShortcut(InstructionKind::loadStore, after);
-  return ordinaryValues::extendedOfInteger(value);
+  if constexpr (fastPaths) {
+    noteShortcut(InstructionKind::loadStore, after);
+    return ordinaryValues::extendedOfInteger(value);
+  }
+  return loadIntegerOnModel(value).extended();
 }
 
 // A sum or difference of small integers is exact; a zero one is left to the
@@ -308,13 +302,15 @@ class ArithmeticUnit {
                                                                          WorkingValue b,
                                                                          bool subtracting,
                                                                          Operands operands) {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (a.smallInteger(x) && b.smallInteger(y)) {
-    const std::int64_t exact = subtracting ? x - y : x + y;
-    if (exact != 0) {
-      noteShortcut(InstructionKind::arithmetic, operands);
-      return WorkingValue::ofInteger(exact);
+  if constexpr (fastPaths) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    if (a.smallInteger(x) && b.smallInteger(y)) {
+      const std::int64_t exact = subtracting ? x - y : x + y;
+      if (exact != 0) {
+        noteShortcut(InstructionKind::arithmetic, operands);
+        return WorkingValue::ofInteger(exact);
+      }
     }
   }
   return {subtracting ? subtractOnModel(a.value(), b.value()).extended()
@@ -324,22 +320,25 @@ class ArithmeticUnit {
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::multiply(WorkingValue a, WorkingValue b,
                                                                     Operands operands) {
   using namespace ordinaryValues;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::int64_t product = 0;
-  if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
-    noteShortcut(InstructionKind::arithmetic, operands);
-    return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
-                        : WorkingValue::ofInteger(product);
+  if constexpr (fastPaths) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    std::int64_t product = 0;
+    if (a.smallInteger(x) && b.smallInteger(y) && !__builtin_mul_overflow(x, y, &product)) {
+      noteShortcut(InstructionKind::arithmetic, operands);
+      return product == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
+                          : WorkingValue::ofInteger(product);
+    }
   }
   return {productOf(a.value(), b.value())};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a,
-                                                                     ExtendedReal b) {
-  if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
-    noteFaults(InstructionKind::arithmetic, true);
-    return *exact;
+inline ExtendedReal ArithmeticUnit::productOf(ExtendedReal a, ExtendedReal b) {
+  if constexpr (fastPaths) {
+    if (const std::optional<ExtendedReal> exact = ordinaryValues::exactProduct(a, b)) {
+      noteFaults(InstructionKind::arithmetic, true);
+      return *exact;
+    }
   }
   return multiplyOnModel(a, b).extended();
 }
@@ -347,40 +346,42 @@ class ArithmeticUnit {
 [[gnu::always_inline]] inline WorkingValue ArithmeticUnit::divide(WorkingValue a, WorkingValue b,
                                                                   Operands operands) {
   using namespace ordinaryValues;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
-    if (x % y == 0) {
-      noteShortcut(InstructionKind::division, operands);
-      return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
-                    : WorkingValue::ofInteger(x / y);
+  if constexpr (fastPaths) {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    if (a.smallInteger(x) && b.smallInteger(y) && y != 0) {
+      if (x % y == 0) {
+        noteShortcut(InstructionKind::division, operands);
+        return x == 0 ? WorkingValue::ofZero(signedZeroOf(a.value(), b.value()))
+                      : WorkingValue::ofInteger(x / y);
+      }
+      return {divideIntegersOnModel(x, y).extended()};
     }
-    return {divideIntegersOnModel(x, y).extended()};
   }
   return {divideOnModel(a.value(), b.value()).extended()};
 }
 
-[[gnu::always_inline]] inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
-  using namespace ordinaryValues;
-  const bool isOrdinary = ordinary(a);
-  if (!isOrdinary || !integral(a)) return roundOnModel(a, isOrdinary).extended();
-  noteFaults(InstructionKind::loadStore, true);
-  return a;
+inline ExtendedReal ArithmeticUnit::roundToInteger(ExtendedReal a) {
+  return roundOnModel(a, ordinaryValues::ordinary(a)).extended();
 }
 
 [[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(ExtendedReal a, Operands operands) {
-  if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
-    noteShortcut(InstructionKind::loadStore, operands);
-    return *exact;
+  if constexpr (fastPaths) {
+    if (const std::optional<SingleReal> exact = ordinaryValues::exactSingle(a)) {
+      noteShortcut(InstructionKind::loadStore, operands);
+      return *exact;
+    }
   }
   return storeOnModel(a);
 }
 
 [[gnu::always_inline]] inline SingleReal ArithmeticUnit::store(WorkingValue a, Operands operands) {
   // A zero's sign is not in its integer.
-  if (storesAsItIs(a)) {
-    noteShortcut(InstructionKind::loadStore, operands);
-    return static_cast<SingleReal>(a.integer);
+  if constexpr (fastPaths) {
+    if (storesAsItIs(a)) {
+      noteShortcut(InstructionKind::loadStore, operands);
+      return static_cast<SingleReal>(a.integer);
+    }
   }
   return store(a.value(), operands);
 }

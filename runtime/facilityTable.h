@@ -67,11 +67,11 @@ class Service {
   void (*invoke_)(const void*) = nullptr;
 };
 
-// The slots of the services this program includes; every other slot is empty.
+// The slots of the services the program body calls; every other slot is
+// missingFacility.
 enum class FacilitySlot : std::uint16_t {
   beginProgramBody = 2,
   endProgram = 3,
-  raiseError = 5,
   clearScreen = 40,
   endLine = 41,
   writeText = 44,
@@ -83,8 +83,6 @@ enum class FacilitySlot : std::uint16_t {
   loadVariable = 91,
   assignString = 92,
   compareStrings = 95,
-  allocateString = 120,
-  releaseString = 121,
   checkArithmetic = 200,
   compareReals = 203,
   intFloor = 210,

@@ -99,8 +99,7 @@ inline ExtendedReal signedZeroOf(ExtendedReal a, ExtendedReal b) {
 // The significands' product is from 2^126 up, its top 64 bits the result's
 // significand once normalized; the exponents of two ordinary values add up
 // to one far inside the range.
-[[gnu::always_inline]] inline std::optional<ExtendedReal> exactProduct(ExtendedReal a,
-                                                                       ExtendedReal b) {
+inline std::optional<ExtendedReal> exactProduct(ExtendedReal a, ExtendedReal b) {
   // Two nonzero ordinary values, the usual operands, are told at once: both
   // integer bits set, both exponents within the ordinary range.
   constexpr unsigned span = 2 * ordinaryRange;

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "fuzz/transcriptCheck.h"
 #include "platform/codePage437.h"
 #include "tests/support/questionTexts.h"
 #include "tests/support/runBinary.h"
+#include "tests/support/transcriptCheck.h"
 
 namespace daycount {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/fastPaths.h"
 #include "tests/support/consoleFixture.h"
+#include "tests/support/pcKeys.h"
 
 namespace daycount {
 namespace {
@@ -18,17 +19,7 @@ using platform::Key;
 using testing::bytesOf;
 using Keys = std::vector<Key>;
 
-const Key backspace{8, 0x0E};
-const Key ctrlH{8, 0x23};
-const Key leftArrow{0, 0x4B};
-const Key esc{27, 0x01};
-const Key enter{13, 0x1C};
-const Key ctrlM{13, 0x32};
-const Key tab{9, 0x0F};
-const Key rightArrow{0, 0x4D};
-const Key deleteKey{0, 0x53};
-const Key f1{0, 0x3B};
-const Key ctrlEnter{10, 0x1C};
+using namespace testKeys;
 
 Keys typed(std::string_view text) {
   Keys keys;

@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "platform/keyDecoder.h"
+#include "tests/support/pcKeys.h"
 
 namespace daycount::platform {
 namespace {
 
-constexpr Key enter{13, 0x1C};
-constexpr Key ctrlJ{10, 0x1C};
-constexpr Key backspace{8, 0x0E};
-constexpr Key esc{27, 0x01};
-constexpr Key noCharacter{0, 0};
-constexpr Key ch(unsigned char c) { return {c, 0}; }
-constexpr Key scan(unsigned char s) { return {0, s}; }
+using namespace testKeys;
+constexpr Key ctrlJ = ctrlEnter;
 
 enum class Inputs { both, terminal, pipe };
 

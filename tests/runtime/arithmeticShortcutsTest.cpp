@@ -180,15 +180,19 @@ TEST_P(ArithmeticShortcuts, LoadsOfBinary32ValuesAndIntegersAreTheModelsLoads) {
     expectAsModel<ExtendedReal>(
         pair, "load " + std::to_string(bits), [value](ArithmeticUnit& u) { return u.load(value); },
         [value](ExtendedModel& m) { return m.loadSingle(value); });
-    // The load that carries an integer: the same value, and the integer
-    // exactly where the value is a nonzero small integer.
+    // The load that carries an integer: the same value, and, with the fast
+    // paths, the integer exactly where the value is a nonzero small integer.
     const WorkingValue carried = pair.freshUnit().loadCarrying(value);
     std::int64_t integer = 0;
     const bool small = ordinaryValues::smallInteger(carried.value(), integer) && integer != 0;
     EXPECT_TRUE(carried.value() == pair.freshUnit().load(value)) << bits;
-    EXPECT_EQ(carried.known, small) << bits;
-    if (small) {
-      EXPECT_EQ(carried.integer, integer) << bits;
+    if constexpr (fastPaths) {
+      EXPECT_EQ(carried.known, small) << bits;
+      if (small) {
+        EXPECT_EQ(carried.integer, integer) << bits;
+      }
+    } else {
+      EXPECT_FALSE(carried.known) << bits;
     }
   }
   // clang-format off

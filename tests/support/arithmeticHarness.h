@@ -1,6 +1,6 @@
 // An arithmetic unit for tests inside the run-time error frame: the work area,
 // the in-memory host, termination and the error report, with the unit reset
-// to controlWordDefault. A fault that checkArithmetic reports, and any
+// to the default control word (defaultWord). A fault that checkArithmetic reports, and any
 // raiseError, ends in ProgramEnded with the code and the location in the work
 // area.
 //

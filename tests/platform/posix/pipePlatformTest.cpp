@@ -6,12 +6,16 @@
 #include <thread>
 
 #include "platform/posix/pipePlatform.h"
+#include "tests/support/pcKeys.h"
+#include "tests/support/pcScreen.h"
 
 namespace daycount::platform {
 namespace {
 
+using testing::writeAt;
+using testKeys::enter;
+
 constexpr std::uint16_t columns = 80;
-constexpr Key enter{13, 0x1C};
 
 struct Pipe {
   int read = -1;
@@ -48,13 +52,6 @@ struct Pipe {
 
 // Writes into the display page as the console does: a run of cells in a row,
 // and the window scroll as one block copy of rows 2 to 24 and a blank row 24.
-void writeAt(PcMachine& host, int row, int column, std::string_view bytes) {
-  host.storeCells(colourTextSegment,
-                  static_cast<std::uint16_t>(2 * ((row - 1) * columns + column - 1)),
-                  reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                  static_cast<std::uint16_t>(bytes.size()), 7);
-}
-
 void scrollWindow(PcMachine& host) {
   host.moveCells(colourTextSegment, 0, 2 * columns, 23 * columns);
   host.fillCells(colourTextSegment, 2 * 23 * columns, columns, ' ', 7);

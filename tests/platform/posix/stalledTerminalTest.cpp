@@ -17,8 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/terminalMode.h"
+
 namespace daycount {
 namespace {
+
+using testing::sameMode;
 
 // The bytes the process has written so far (its "wchar"), nullopt where the
 // system does not tell.
@@ -48,11 +52,6 @@ void setSize(int master, int columns, int rows) {
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   ::ioctl(master, TIOCSWINSZ, &size);
-}
-
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag;
 }
 
 TEST(StalledTerminal, SigtermEndsTheProgramWhileItsOutputIsBlocked) {

@@ -13,10 +13,16 @@
 #include <thread>
 
 #include "platform/posix/terminalPlatform.h"
+#include "tests/support/pcKeys.h"
+#include "tests/support/pcScreen.h"
+#include "tests/support/terminalMode.h"
 #include "tests/support/vtScreen.h"
 
 namespace daycount::platform {
 namespace {
+
+using testing::sameMode;
+using testing::writeAt;
 
 // A pseudo-terminal standing for the user's terminal: the host gets its
 // slave side; the test types into the master side and collects what the host
@@ -98,17 +104,6 @@ class PseudoTerminal {
   std::string drawn_;
 };
 
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
-}
-
-void writeAt(PcMachine& host, int row, int column, std::string_view text) {
-  host.storeCells(colourTextSegment, static_cast<std::uint16_t>(2 * ((row - 1) * 80 + column - 1)),
-                  reinterpret_cast<const std::uint8_t*>(text.data()),
-                  static_cast<std::uint16_t>(text.size()), 7);
-}
-
 TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   PseudoTerminal terminal;
   termios before{};
@@ -131,7 +126,7 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   EXPECT_EQ(host->readKey(), (Key{3, 0})) << "Ctrl+C is a key, not a signal";
   EXPECT_EQ(host->readKey(), (Key{19, 0})) << "Ctrl+S is a key, not flow control";
   terminal.type("\x1b");
-  EXPECT_EQ(host->readKey(), (Key{27, 0x01})) << "a lone Esc, once its wait is over";
+  EXPECT_EQ(host->readKey(), testKeys::esc) << "a lone Esc, once its wait is over";
   host->setCursorPosition(0, 1, 0);  // as the console gives the screen back
   host->setCursorShape(0x0607);
   host->restoreHandlers();

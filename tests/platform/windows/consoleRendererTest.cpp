@@ -5,9 +5,12 @@
 
 #include "platform/memoryPlatform.h"
 #include "platform/windows/consoleRenderer.h"
+#include "tests/support/pcScreen.h"
 
 namespace daycount::platform {
 namespace {
+
+using testing::writeAt;
 
 // What the renderer asked of the console, one entry a call.
 class RecordedScreen final : public ConsoleScreen {
@@ -31,13 +34,6 @@ class RecordedScreen final : public ConsoleScreen {
   std::vector<std::string> calls;
   std::vector<std::u16string> written;
 };
-
-void writeAt(PcMachine& host, int row, int column, std::string_view bytes) {
-  host.storeCells(colourTextSegment,
-                  static_cast<std::uint16_t>(2 * ((row - 1) * host.columns() + column - 1)),
-                  reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                  static_cast<std::uint16_t>(bytes.size()), 7);
-}
 
 ScreenImage imageWithCursor(const PcMachine& host, int row, int column, bool visible) {
   ScreenImage image = screenImageOf(host);

@@ -1,7 +1,7 @@
 // What may reach standard output in pipe mode: UTF-8 text whose only control
 // code is the line end. No C0 byte but "\n", no DEL, no C1 character (U+0080
 // to U+009F), so no escape sequence of any kind; and no line longer than the
-// grid is wide. Shared by the fuzz targets and the hostile-input tests.
+// grid is wide. Shared by the hostile-input tests and the fuzz targets.
 #pragma once
 
 #include <cstdint>
