@@ -89,9 +89,15 @@ std::string helpText() {
       "                date on standard output; exit status 1 when a row has an error\n"
       "  --help        this text\n"
       "  --version     the version\n\n"
-      "On a terminal the program draws its screen there; with standard input from a\n"
-      "pipe or a file it reads the answers from it and writes a transcript of the\n"
-      "screen to standard output. Environment: 87, CGASNOWCHK, HERC, VGA (Y or N).\n";
+      "On a terminal the program draws its screen there: any height will do (the\n"
+      "rows around the cursor are shown), 40 columns at least (80 for modes 2, 3\n"
+      "and 7). The terminal's own keys, as stty sets them, keep their meaning:\n"
+      "Ctrl+C and Ctrl+\\ end the program, Ctrl+Z suspends it. With standard input\n"
+      "from a pipe or a file it reads the answers from it, one a line (the last one\n"
+      "also without its line end), and writes a transcript of the screen to standard\n"
+      "output. Environment: 87, CGASNOWCHK, HERC, VGA (Y or N).\n"
+      "Exit status: 0; 1 when a --batch row has an error; 2 for a usage error or a\n"
+      "terminal too narrow; 70 for an internal fault.\n";
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include "app/batchConversion.h"
 #include "app/commandLine.h"
 #include "app/daycountProgram.h"
+#include "app/runOnHost.h"
 #include "platform/batchStreams.h"
 #include "platform/hostSelection.h"
 #include "runtime/hardwareExtended.h"
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
         return 2;
       }
       answers.memoryKib = line.memoryKib;
-      return runBatch(line.files, *streams, answers, platform::hostEnvironment());
+      return runGuarded(
+          [&] { return runBatch(line.files, *streams, answers, platform::hostEnvironment()); },
+          [] {});
     }
     platform::HostSelection chosen =
         platform::selectHost(line.mode, line.memoryKib, platform::hostEnvironment(), answers);
@@ -75,8 +78,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "daycount: %s\n", chosen.refusal.c_str());
       return 2;
     }
-    const int status = runDaycount(*chosen.host);
-    return platform::endHost(std::move(chosen.host), status);
+    return runOnHost(std::move(chosen.host),
+                     [](platform::Platform& host) { return runDaycount(host); });
   } catch (const std::bad_alloc&) {
     // Too little memory for the host itself (the host, if any, is given back by now).
     return refuseForLackOfMemory();

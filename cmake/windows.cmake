@@ -20,11 +20,14 @@ if(BUILD_TESTING AND CMAKE_CROSSCOMPILING AND NOT TARGET GTest::gtest)
   add_subdirectory(${DAYCOUNT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
 
-# Without wine the tests cannot be listed at build time; they are listed when
-# ctest runs instead, so the program still builds.
-if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(STATUS "No wine found: the Windows tests are built but cannot run here (apt-get install wine64)")
+# The tests are listed when ctest runs them, not after linking: building runs
+# nothing under wine (which would make a wine prefix of its own before the
+# user has chosen one), and builds all the same where wine is missing.
+if(CMAKE_CROSSCOMPILING)
   set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(STATUS "No wine found: the Windows tests are built but cannot run here (apt-get install wine64)")
+  endif()
 endif()
 
 function(daycount_windows_targets)

@@ -15,7 +15,7 @@ class Host : public PcMachine {
   Host(const MachineAnswers& answers, std::vector<std::string> environment)
       : PcMachine(answers, std::move(environment)) {}
 
-  // SIGTERM, SIGHUP or SIGINT when one sent from outside ended the run (the
+  // SIGTERM, SIGHUP, SIGINT or SIGQUIT when one ended the run (the
   // program then ended as at the end of input; a console's control event
   // counts as SIGTERM); 0 otherwise.
   virtual int fatalSignal() const { return 0; }

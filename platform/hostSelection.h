@@ -35,7 +35,7 @@ HostSelection selectHost(std::optional<std::uint8_t> mode, std::uint32_t memoryK
                          std::vector<std::string> environment, MachineAnswers answers);
 
 // Gives the host up (the screen is back by then) and returns `exitStatus`;
-// after a fatal signal sent from outside ended the run, dies of that signal
+// after a fatal signal ended the run (sent from outside or by a key), dies of that signal
 // with its default action instead (on Windows: returns the status that the
 // system's own handler of a control event gives).
 int endHost(std::unique_ptr<Host> host, int exitStatus);

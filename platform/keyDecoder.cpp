@@ -96,26 +96,27 @@ void KeyDecoder::feed(std::uint8_t byte) {
 
 // Every byte below 80h but ESC is decided alone in the ground state: a key
 // of its own, or no key for the LF of a CR LF in pipe input. An answer byte,
-// the usual one, is its own key and ends a CR's wait for its LF.
+// the usual one, is its own key inside a line.
 KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
   if (isAnswerByte(byte)) {
-    lineFeedEndsEnter_ = false;
+    line_ = Line::open;
     key = {byte, 0};
     return Alone::key;
   }
   if (byte == esc || byte >= 0x80) return Alone::notAlone;
-  const bool afterCarriageReturn = lineFeedEndsEnter_;
-  lineFeedEndsEnter_ = false;
+  const bool afterCarriageReturn = line_ == Line::afterCarriageReturn;
+  line_ = Line::open;
   switch (byte) {
     case '\r':
       key = enterKey;
-      lineFeedEndsEnter_ = input_ == KeyInput::pipe;
+      line_ = input_ == KeyInput::pipe ? Line::afterCarriageReturn : Line::ended;
       return Alone::key;
     case '\n':
       if (input_ == KeyInput::terminal) {
         key = ctrlEnterKey;
         return Alone::key;
       }
+      line_ = Line::ended;
       if (afterCarriageReturn) return Alone::noKey;
       key = enterKey;
       return Alone::key;
@@ -127,7 +128,8 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
 
 bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
   if (!idle_) return false;
-  if (byte == '\n' && lineFeedEndsEnter_) return false;  // no key: taken the long way
+  if (byte == '\n' && line_ == Line::afterCarriageReturn)
+    return false;  // no key: taken the long way
   return alone(byte, key) == Alone::key;
 }
 
@@ -149,7 +151,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
     case Alone::noKey: return;
     case Alone::notAlone: break;
   }
-  lineFeedEndsEnter_ = false;
+  line_ = Line::open;
   if (byte == esc) {
     state_ = State::escape;
     escWaitedMs_ = 0;
@@ -255,6 +257,9 @@ std::optional<std::uint32_t> KeyDecoder::msUntilEscTimeout() const {
 
 void KeyDecoder::endOfInput() {
   if (ended_) return;
+  // A last line cut off inside a key (an ESC, a sequence, a character) was
+  // cut off, not ended: only a line whose last key is complete gets its LF.
+  if (input_ == KeyInput::pipe && line_ == Line::open && state_ == State::ground) feed('\n');
   if (state_ == State::escape) emit(escKey);
   if (state_ == State::utf8) abandonUtf8();
   state_ = State::ground;

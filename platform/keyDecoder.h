@@ -21,7 +21,10 @@
 //   "[" or "O" is Alt plus that key (0, 0).
 // Pipe input: no timing; LF ends a typed line (13, 1Ch) and CR LF is one
 //   Enter; ESC followed by anything but "[" or "O" is Esc and the next byte a
-//   key of its own.
+//   key of its own. Input whose last line has bytes but no line end is read
+//   as if an LF followed it, so that line is a whole answer; but input that
+//   ends inside a key (an ESC, a sequence, a character) was cut off there,
+//   and ends as terminal input does.
 #pragma once
 
 #include <array>
@@ -65,6 +68,9 @@ class KeyDecoder {
  private:
   enum class State : std::uint8_t { ground, escape, controlSequence, singleShift, utf8 };
   enum class Alone : std::uint8_t { key, noKey, notAlone };
+  // Where the input stands in its line: just after a line end (or at its
+  // start), just after a CR (pipe input: an LF then ends nothing), or inside.
+  enum class Line : std::uint8_t { ended, afterCarriageReturn, open };
 
   Alone alone(std::uint8_t byte, Key& key);
   void ground(std::uint8_t byte);
@@ -83,7 +89,7 @@ class KeyDecoder {
   bool idle_ = true;
   State state_ = State::ground;
   bool ended_ = false;
-  bool lineFeedEndsEnter_ = false;  // pipe input: a CR was just read
+  Line line_ = Line::ended;
   std::uint32_t escWaitedMs_ = 0;
 
   // The sequence under way: its introducer ("[" or "O") and up to a few

@@ -14,11 +14,12 @@ ModeChoice terminalModeFor(std::optional<std::uint8_t> requested, TerminalSize t
   const std::uint8_t mode =
       requested.value_or(terminal.columns >= columnsOfMode(wideMode) ? wideMode : narrowMode);
   const int columns = columnsOfMode(mode);
-  if (terminal.columns >= columns && terminal.rows >= textRows) return {mode, {}};
+  // Any height will do: the view keeps the cursor's row in sight.
+  if (terminal.columns >= columns) return {mode, {}};
   std::string why = "the terminal is " + sizeText(terminal.columns, terminal.rows) + "; ";
   why += requested ? "mode " + std::to_string(mode) + " needs at least "
                    : std::string("the program needs at least ");
-  return {std::nullopt, why + sizeText(columns, textRows)};
+  return {std::nullopt, why + std::to_string(columns) + " columns"};
 }
 
 }  // namespace daycount::platform

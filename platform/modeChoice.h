@@ -1,8 +1,9 @@
 // The start mode of a host that draws on a screen of its own (a terminal, a
 // console window): its size decides when --mode is not given, 80 columns or
-// more mode 3, 40 to 79 mode 1; a screen smaller than 40 x 25, or smaller
-// than the grid of the mode that --mode asked for, is refused before anything
-// is drawn.
+// more mode 3, 40 to 79 mode 1; a screen narrower than 40 columns, or than
+// the grid of the mode that --mode asked for, is refused before anything is
+// drawn. The height never refuses: a screen with fewer rows than the grid
+// shows the rows around the cursor (terminalView.h).
 #pragma once
 
 #include <cstdint>

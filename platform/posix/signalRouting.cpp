@@ -15,6 +15,9 @@ int wakeWrite = -1;
 extern "C" void recordSignal(int signal) {
   const int savedErrno = errno;
   if (signal > 0 && signal < NSIG) received[signal] = 1;
+  // A continue cancels a stop not yet acted on: the system has dropped that
+  // stop by now, and the program must not keep it alive in its own record.
+  if (signal == SIGCONT) received[SIGTSTP] = 0;
   const char byte = 1;
   // A full pipe already wakes the wait; the lost byte does not matter.
   [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
@@ -24,7 +27,10 @@ extern "C" void recordSignal(int signal) {
 struct sigaction recordingAction() {
   struct sigaction action {};
   action.sa_handler = recordSignal;
+  // A stop and a continue are recorded one after the other, in the order they came.
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  sigaddset(&action.sa_mask, SIGCONT);
   action.sa_flags = SA_RESTART;
   return action;
 }
@@ -91,7 +97,8 @@ void SignalRouting::stopProcess() {
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   ::sigaction(SIGTSTP, &byDefault, nullptr);
-  ::raise(SIGTSTP);
+  // A continue that came while the terminal was being given back ends the stop before it began.
+  if (received[SIGCONT] == 0) ::raise(SIGTSTP);
   const struct sigaction action = recordingAction();
   ::sigaction(SIGTSTP, &action, nullptr);
 }

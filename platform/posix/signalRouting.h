@@ -34,7 +34,9 @@ class SignalRouting {
   bool anyReceived() const;
 
   // Stops the process as SIGTSTP's default action does, and returns after
-  // SIGCONT with SIGTSTP routed again.
+  // SIGCONT with SIGTSTP routed again; at once when a SIGCONT is recorded
+  // and not taken yet. A SIGCONT also drops a SIGTSTP recorded and not yet
+  // taken: the stop it asked for is over before it began.
   void stopProcess();
 
  private:

@@ -13,7 +13,7 @@ namespace daycount::platform {
 namespace {
 
 constexpr std::size_t inputBlockBytes = 4096;
-constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int fatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // Ending on a signal, the last screen bytes get this long to leave before a
 // terminal that does not read them loses them.
 constexpr std::chrono::milliseconds endingGrace{200};
@@ -21,11 +21,17 @@ constexpr std::chrono::milliseconds endingGrace{200};
 // drawn once a frame at least, not after every block of keys.
 constexpr std::chrono::milliseconds frameTime{16};
 
+// ISIG stays as the user has it: the terminal's interrupt, quit and suspend
+// characters (stty's intr, quit, susp) send their signals, as in every
+// terminal program, and one the user disabled is a byte like any other.
+// NOFLSH: those signals throw away neither typed-ahead keys nor screen bytes
+// still on their way.
 termios rawModeOf(termios mode) {
   mode.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  mode.c_lflag |= NOFLSH;
   mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   mode.c_cflag |= CS8;
   mode.c_cc[VMIN] = 1;

@@ -4,15 +4,15 @@
 // the TerminalRenderer; console output never goes to standard output, which
 // carries only the refusal messages.
 //
-// Raw mode lasts for the whole run: no echo, no line buffering, no signals or
-// flow control from keys, no output processing. Nothing ever flushes typed-
-// ahead input (no TCSAFLUSH). Every change to the terminal and to signal
-// dispositions is entered in one undo path as it is made; the undo path runs
-// at restoreHandlers, and from the destructor on any other way out: the grid
-// stays on the screen, the scroll region is reset, the cursor is visible in
-// the terminal's own shape where the program's cursor stood, the line is
-// ended unless it stands in column 1 (a refusal written to a terminal gets
-// its line end too), and the terminal has its original mode back.
+// Raw mode lasts for the whole run: no echo, no line buffering, no flow
+// control from keys, no output processing; the terminal's own interrupt,
+// quit and suspend characters keep their signals (a disabled one is a byte).
+// Nothing ever flushes typed-ahead input (no TCSAFLUSH, NOFLSH). Every change to the terminal and
+// to signal dispositions is entered in one undo path as it is made; the undo path runs at
+// restoreHandlers, and from the destructor on any other way out: the grid stays on the screen, the
+// scroll region is reset, the cursor is visible in the terminal's own shape where the program's
+// cursor stood, the line is ended unless it stands in column 1 (a refusal written to a terminal
+// gets its line end too), and the terminal has its original mode back.
 //
 // The screen's changes are gathered and leave in one write before the host
 // waits for a key and at the end; while further keys are already waiting (a
@@ -25,10 +25,12 @@
 // on in the key wait:
 //   SIGWINCH  the terminal's new size; the grid is drawn whole again
 //   SIGTSTP   the terminal given back, the process stopped; on SIGCONT raw
-//             mode returns and the grid is drawn whole again
-//   SIGTERM, SIGHUP, SIGINT  no more keys: the program ends as at the end of
-//             input, and fatalSignal() tells main to die of the signal after
-//             the terminal was given back
+//             mode returns and the grid is drawn whole again. A SIGCONT that
+//             comes before the stop was acted on cancels it: the program
+//             runs on and draws the grid whole again
+//   SIGTERM, SIGHUP, SIGINT, SIGQUIT  no more keys: the program ends as at
+//             the end of input, and fatalSignal() tells main to die of the
+//             signal after the terminal was given back
 #pragma once
 
 #include <termios.h>

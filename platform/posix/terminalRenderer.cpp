@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/codePage437.h"
+#include "platform/terminalView.h"
 
 namespace daycount::platform {
 
@@ -50,31 +52,57 @@ void TerminalRenderer::invalidate() {
   redrawPending_ = true;
 }
 
+int TerminalRenderer::viewRows() const { return std::min(gridRows_, terminal_.rows); }
+int TerminalRenderer::viewColumns() const { return std::min(gridColumns_, terminal_.columns); }
+
+std::uint8_t* TerminalRenderer::shownRow(int terminalRow) {
+  return &shown_[static_cast<std::size_t>((terminalRow - 1) * gridColumns_)];
+}
+
+// Terminal rows `from` to `to` of the shadow, moved up (`by` > 0) or down
+// (`by` < 0) as the terminal moved them; the rows left behind are blank.
+void TerminalRenderer::shiftShown(int from, int to, int by) {
+  const auto rowStart = [this](int row) {
+    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * gridColumns_);
+  };
+  if (by > 0) {
+    std::copy(rowStart(from + by), rowStart(to + 1), rowStart(from));
+    std::fill(rowStart(to + 1 - by), rowStart(to + 1), blankCharacter);
+  } else {
+    std::copy_backward(rowStart(from), rowStart(to + 1 + by), rowStart(to + 1));
+    std::fill(rowStart(from), rowStart(from - by), blankCharacter);
+  }
+}
+
+void TerminalRenderer::clearView(std::string& out) {
+  out += "\x1b[H\x1b[2J";
+  std::fill(shown_.begin(), shown_.end(), blankCharacter);
+  cursorRow_ = cursorColumn_ = 1;
+}
+
 // The terminal may hold what another program left (colours, a character
 // set, a scroll region, origin or insert mode, no wrap): put back the state
 // every later sequence assumes, then clear.
 void TerminalRenderer::redraw(std::string& out) {
   out += "\x1b(B\x0f\x1b[m\x1b[4l\x1b[?6l\x1b[?7h\x1b[r";
-  out += "\x1b[H\x1b[2J";
-  std::fill(shown_.begin(), shown_.end(), blankCharacter);
-  cursorRow_ = cursorColumn_ = 1;
+  clearView(out);
   redrawPending_ = false;
 }
 
 void TerminalRenderer::windowScrolled() {
-  const int bottom = gridRows_ - 1;
-  if (redrawPending_ || bottom < 2 || terminal_.rows < bottom) return;
+  if (redrawPending_ || gridRows_ - 1 < 2) return;
   ++pendingScrolls_;
 }
 
-// The scrolls since the last update as line feeds on the region's last row.
-// As many as the window has rows or more would leave none of its rows as the
-// terminal shows them: then the rows are drawn as cells over what it shows,
-// which costs no more than drawing them into a cleared window.
+// The scrolls since the last update as line feeds on the last terminal row
+// that shows a row of the window: a region from the terminal's first row to
+// that one. As many as the region has rows or more would leave none of its
+// rows as the terminal shows them: then the rows are drawn as cells over what
+// it shows, which costs no more than drawing them into a cleared window.
 void TerminalRenderer::sendScrolls(std::string& out) {
-  const int bottom = gridRows_ - 1;
   const int count = std::exchange(pendingScrolls_, 0);
-  if (count == 0 || count >= bottom) return;
+  const int bottom = std::min(gridRows_ - 1, top_ + viewRows() - 1) - top_ + 1;
+  if (count == 0 || bottom < 2 || count >= bottom) return;
   out += "\x1b[1;";
   appendNumber(bottom, out);
   out += 'r';
@@ -83,14 +111,35 @@ void TerminalRenderer::sendScrolls(std::string& out) {
   cursorRow_ = bottom;
   cursorColumn_ = 1;
   out.append(static_cast<std::size_t>(count), '\n');
-  const auto rowStart = [this](int row) {
-    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * gridColumns_);
-  };
-  std::copy(rowStart(1 + count), rowStart(bottom + 1), rowStart(1));
-  std::fill(rowStart(bottom + 1 - count), rowStart(bottom + 1), blankCharacter);
+  shiftShown(1, bottom, count);
 }
 
-void TerminalRenderer::moveTo(const ScreenImage& screen, int row, int column, std::string& out) {
+// The view moved to start at grid row `top`: the terminal's rows scroll as
+// far (line feeds on its last row, or reverse index on its first), and only
+// the rows that came into view are drawn.
+void TerminalRenderer::moveView(int top, std::string& out) {
+  const int by = top - top_;
+  top_ = top;
+  if (by == 0) return;
+  const int rows = viewRows();  // the terminal's own: a view moves only when the grid is taller
+  if (regionSet_) {
+    out += "\x1b[r";
+    regionSet_ = false;
+  }
+  if (std::abs(by) >= rows) {
+    clearView(out);
+    return;
+  }
+  appendCursorPosition(by > 0 ? rows : 1, 1, out);
+  cursorRow_ = by > 0 ? rows : 1;
+  cursorColumn_ = 1;
+  for (int i = 0; i < std::abs(by); ++i) out += by > 0 ? "\n" : "\x1bM";
+  shiftShown(1, rows, by);
+}
+
+// `cells` is the grid row shown on terminal row `row`, or null when the
+// cells in between are not to be sent.
+void TerminalRenderer::moveTo(const std::uint8_t* cells, int row, int column, std::string& out) {
   if (cursorRow_ == row && cursorColumn_ == column) return;
   const std::size_t positionBytes = cursorPositionBytes(row, column);
   // On the same row a few cells to the left, a move back is shorter than a
@@ -105,9 +154,7 @@ void TerminalRenderer::moveTo(const ScreenImage& screen, int row, int column, st
       cursorColumn_ = column;
       return;
     }
-  } else if (cursorRow_ == row && cursorColumn_ != 0) {
-    const std::uint8_t* cells =
-        &screen.cells[2 * static_cast<std::size_t>((row - 1) * screen.columns)];
+  } else if (cursorRow_ == row && cursorColumn_ != 0 && cells != nullptr) {
     std::size_t gapBytes = 0;
     for (int c = cursorColumn_; c < column; ++c) gapBytes += glyphUtf8(cells[2 * (c - 1)]).size();
     if (gapBytes <= positionBytes) {
@@ -121,11 +168,14 @@ void TerminalRenderer::moveTo(const ScreenImage& screen, int row, int column, st
   cursorColumn_ = column;
 }
 
-void TerminalRenderer::drawRow(const ScreenImage& screen, int row, int viewColumns,
-                               std::string& out) {
-  const std::uint8_t* cells =
-      &screen.cells[2 * static_cast<std::size_t>((row - 1) * screen.columns)];
-  std::uint8_t* shown = &shown_[static_cast<std::size_t>((row - 1) * gridColumns_)];
+const std::uint8_t* TerminalRenderer::gridRow(const ScreenImage& screen, int terminalRow) const {
+  return &screen.cells[2 * static_cast<std::size_t>((top_ + terminalRow - 2) * screen.columns)];
+}
+
+void TerminalRenderer::drawRow(const ScreenImage& screen, int row, std::string& out) {
+  const int viewColumns = this->viewColumns();
+  const std::uint8_t* cells = gridRow(screen, row);
+  std::uint8_t* shown = shownRow(row);
   int lastInk = viewColumns;  // the last cell in view that is not a blank
   while (lastInk > 0 && glyphByte(cells[2 * (lastInk - 1)]) == blankCharacter) --lastInk;
   for (int column = 1; column <= viewColumns; ++column) {
@@ -134,12 +184,12 @@ void TerminalRenderer::drawRow(const ScreenImage& screen, int row, int viewColum
     if (column > lastInk &&
         std::count_if(shown + column - 1, shown + viewColumns,
                       [](std::uint8_t b) { return b != blankCharacter; }) > eraseWorthCells) {
-      moveTo(screen, row, column, out);
+      moveTo(cells, row, column, out);
       out += "\x1b[K";
       std::fill(shown + column - 1, shown + viewColumns, blankCharacter);
       return;
     }
-    moveTo(screen, row, column, out);
+    moveTo(cells, row, column, out);
     out += glyphUtf8(byte);
     shown[column - 1] = byte;
     // After the terminal's last column it waits to wrap: a position must follow.
@@ -167,25 +217,26 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
     shown_.assign(static_cast<std::size_t>(gridColumns_ * gridRows_), blankCharacter);
     redrawPending_ = true;
   }
+  const int top = viewFirstRow(gridRows_, terminal_.rows, screen.cursorRow);
   if (redrawPending_) {
     pendingScrolls_ = 0;
     redraw(out);
+    top_ = top;
   } else {
     sendScrolls(out);
+    moveView(top, out);
   }
-  const int viewRows = std::min(gridRows_, terminal_.rows);
-  const int viewColumns = std::min(gridColumns_, terminal_.columns);
-  for (int row = 1; row <= viewRows; ++row) drawRow(screen, row, viewColumns, out);
+  for (int row = 1; row <= viewRows(); ++row) drawRow(screen, row, out);
   if (regionSet_) {
     out += "\x1b[r";
     regionSet_ = false;
     cursorRow_ = cursorColumn_ = 1;
   }
-  const int row = screen.cursorRow;
+  const int row = screen.cursorRow - top_ + 1;
   const int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
-  const bool inView = row >= 1 && row <= viewRows && column <= viewColumns;
+  const bool inView = row >= 1 && row <= viewRows() && column <= viewColumns();
   if (screen.cursorVisible && inView) {
-    moveTo(screen, row, column, out);
+    moveTo(gridRow(screen, row), row, column, out);
     askForUnderline(out);
   }
   showCursor(screen.cursorVisible && inView, out);
@@ -193,17 +244,11 @@ void TerminalRenderer::update(const ScreenImage& screen, std::string& out) {
 
 void TerminalRenderer::release(const ScreenImage& screen, std::string& out) {
   update(screen, out);
-  int row = std::clamp(screen.cursorRow, 1, gridRows_);
-  int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
-  const bool smaller = terminal_.rows < gridRows_ || terminal_.columns < gridColumns_;
-  if (smaller && (row > terminal_.rows || column > terminal_.columns)) {
-    row = terminal_.rows;
-    column = 1;
-  }
-  moveTo(screen, row, column, out);
-  // Below the cursor the terminal may still show rows it kept from before it
-  // shrank, which the grid no longer explains.
-  if (smaller) out += "\x1b[J";
+  // The view holds the cursor's row; a terminal narrower than the grid gets
+  // the cursor in its last column when the program's stands beyond it.
+  const int row = std::clamp(screen.cursorRow, 1, gridRows_) - top_ + 1;
+  const int column = std::min(std::clamp(screen.cursorColumn, 1, gridColumns_), viewColumns());
+  moveTo(gridRow(screen, row), row, column, out);
   showCursor(true, out);
   out += "\x1b[0 q";
   underlineAsked_ = false;

@@ -12,10 +12,12 @@ namespace {
 constexpr DWORD underlinePercent = 25;
 constexpr DWORD eventsPerRead = 64;
 
+// Processed input stays on: Ctrl+C is the console's, a control event that
+// ends the program as Ctrl+Break does, as in every console program.
 constexpr DWORD rawInputMode(DWORD mode) {
-  mode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                              ENABLE_VIRTUAL_TERMINAL_INPUT);
-  return mode | ENABLE_WINDOW_INPUT;
+  mode &=
+      ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+  return mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
 }
 
 }  // namespace
@@ -42,11 +44,18 @@ TerminalSize ConsoleWindow::locate() {
   return {window_.Right - window_.Left + 1, window_.Bottom - window_.Top + 1};
 }
 
+// Every cell's attribute passes through 0 on its way to light grey on black:
+// a console drawn on a terminal (wine's, in a Unix terminal) sends only the
+// cells it sees change, and starts out taking its cells as blank whatever the
+// terminal shows, so a fill that changed nothing would leave it all standing.
+// The bottom row first: such a console sends its first change wherever the
+// terminal's cursor happens to stand, and only positions it for later ones.
 void ConsoleWindow::clear() {
   const DWORD width = static_cast<DWORD>(window_.Right - window_.Left + 1);
-  for (SHORT row = window_.Top; row <= window_.Bottom; ++row) {
+  for (SHORT row = window_.Bottom; row >= window_.Top; --row) {
     DWORD done = 0;
     FillConsoleOutputCharacterW(screen_, L' ', width, COORD{window_.Left, row}, &done);
+    FillConsoleOutputAttribute(screen_, 0, width, COORD{window_.Left, row}, &done);
     FillConsoleOutputAttribute(screen_, normalAttribute, width, COORD{window_.Left, row}, &done);
   }
 }

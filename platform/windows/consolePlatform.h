@@ -4,14 +4,14 @@
 // ConsoleRenderer; console output never goes to standard output, which
 // carries only the refusal messages.
 //
-// For the whole run the console's input has no processed input, line input
-// or echo (Ctrl+C is the key 3) and reports window-size events; its code
-// pages are UTF-8. Every change to the console (input and output modes, code
-// pages, the cursor's shape and visibility, the control handler) is entered
-// in one undo path as it is made; the undo path runs at restoreHandlers, and
-// from the destructor on any other way out: the grid stays in the window, the
-// cursor stands where the program's cursor stood (the line ended there when it
-// is not in the first column), and the console has everything back.
+// For the whole run the console's input has no line input or echo, keeps
+// processed input (Ctrl+C is the console's control event, not a key) and
+// reports window-size events; its code pages are UTF-8. Every change to the console (input and
+// output modes, code pages, the cursor's shape and visibility, the control handler) is entered in
+// one undo path as it is made; the undo path runs at restoreHandlers, and from the destructor on
+// any other way out: the grid stays in the window, the cursor stands where the program's cursor
+// stood (the line ended there when it is not in the first column), and the console has everything
+// back.
 //
 // The screen's changes are drawn before the host waits for a key and at the
 // end. A window-size event redraws the grid at the window's top-left; a

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codePage437.h"
+#include "platform/terminalView.h"
 
 namespace daycount::platform {
 
@@ -35,10 +36,11 @@ void ConsoleRenderer::resize(TerminalSize window) {
   redrawPending_ = true;
 }
 
+// Window row `row` brought to show grid row `top_ + row - 1`.
 void ConsoleRenderer::drawRow(const ScreenImage& screen, int row, int viewColumns,
                               ConsoleScreen& out) {
   const std::uint8_t* cells =
-      &screen.cells[2 * static_cast<std::size_t>((row - 1) * screen.columns)];
+      &screen.cells[2 * static_cast<std::size_t>((top_ + row - 2) * screen.columns)];
   CHAR_INFO* shown = &shown_[static_cast<std::size_t>((row - 1) * gridColumns_)];
   int first = 0;  // the changed run, from 1; 0: none
   int last = 0;
@@ -65,6 +67,8 @@ void ConsoleRenderer::setCursorShown(bool shown, ConsoleScreen& out) {
   cursorShown_ = shown;
 }
 
+// What the window shows of each of its rows is kept by window row, so a view
+// that moved (terminalView.h) rewrites only the cells that now differ.
 void ConsoleRenderer::update(const ScreenImage& screen, ConsoleScreen& out) {
   if (screen.columns != gridColumns_ || screen.rows != gridRows_) {
     gridColumns_ = screen.columns;
@@ -76,10 +80,11 @@ void ConsoleRenderer::update(const ScreenImage& screen, ConsoleScreen& out) {
     shown_.assign(static_cast<std::size_t>(gridColumns_ * gridRows_), blankCell());
     redrawPending_ = false;
   }
+  top_ = viewFirstRow(gridRows_, window_.rows, screen.cursorRow);
   const int viewRows = std::min(gridRows_, window_.rows);
   const int viewColumns = std::min(gridColumns_, window_.columns);
   for (int row = 1; row <= viewRows; ++row) drawRow(screen, row, viewColumns, out);
-  const int row = screen.cursorRow;
+  const int row = screen.cursorRow - top_ + 1;
   const int column = std::clamp(screen.cursorColumn, 1, gridColumns_);
   const bool inView = row >= 1 && row <= viewRows && column <= viewColumns;
   // Hidden first, so that a cursor never shows on its way to its new cell.
@@ -92,13 +97,12 @@ void ConsoleRenderer::update(const ScreenImage& screen, ConsoleScreen& out) {
 
 bool ConsoleRenderer::release(const ScreenImage& screen, ConsoleScreen& out) {
   update(screen, out);
-  const int viewRows = std::min(gridRows_, window_.rows);
   const int viewColumns = std::min(gridColumns_, window_.columns);
-  const int row = std::clamp(screen.cursorRow, 1, viewRows);
-  const int column = std::clamp(screen.cursorColumn, 1, viewColumns);
+  const int row = std::clamp(screen.cursorRow, 1, gridRows_) - top_ + 1;  // in view
+  const int column = std::min(std::clamp(screen.cursorColumn, 1, gridColumns_), viewColumns);
   moveCursor(row, column, out);
   setCursorShown(true, out);
-  return column != 1 || row != screen.cursorRow || column != screen.cursorColumn;
+  return column != 1;
 }
 
 }  // namespace daycount::platform

@@ -5,7 +5,8 @@
 // moves or shows the cursor only when that changed. Cells are their code page
 // 437 glyphs (codePage437.h) with the PC's attribute byte, which the console
 // reads the same way (7: light grey on black). A window smaller than the grid
-// shows its top-left part. It draws through a ConsoleScreen, so that what it
+// shows the view of terminalView.h: the grid's columns from the left, its
+// rows around the cursor's. It draws through a ConsoleScreen, so that what it
 // sends can be checked without a console.
 #pragma once
 
@@ -41,8 +42,9 @@ class ConsoleRenderer {
   // shown exactly when the program's cursor is visible and in the window.
   void update(const ScreenImage& screen, ConsoleScreen& out);
   // The end: the last changes, then the cursor visible where the program's
-  // cursor stands (kept inside the window). True when the line must still be
-  // ended there (the cursor is not in the first column, or was kept inside).
+  // cursor stands (its row is in view; in a window narrower than the grid, in
+  // the last column when it stands beyond). True when the line must still be
+  // ended there (the cursor is not in the first column).
   bool release(const ScreenImage& screen, ConsoleScreen& out);
 
  private:
@@ -53,7 +55,8 @@ class ConsoleRenderer {
   TerminalSize window_;
   int gridColumns_ = 0;
   int gridRows_ = 0;
-  std::vector<CHAR_INFO> shown_;  // what the window shows of each grid cell
+  int top_ = 1;                   // the grid row shown on the window's first row
+  std::vector<CHAR_INFO> shown_;  // what the window shows in each cell of its rows
   bool redrawPending_ = true;
   int cursorRow_ = 0;  // where the console's cursor stands; 0: not known
   int cursorColumn_ = 0;

@@ -1,4 +1,4 @@
-// The console's control events (Ctrl+C or Ctrl+Break sent from outside, the
+// The console's control events (Ctrl+C or Ctrl+Break, typed or sent from outside, the
 // window closed, logoff, shutdown) routed into the main flow, as signals are on
 // a POSIX host. The handler, which the system runs on a thread of its own, only
 // records the event and sets the wake event, so that the key wait wakes up and

@@ -56,18 +56,21 @@ std::string tail(const std::string& text, std::size_t count) {
 
 TEST(HostilePipeInput, TenMegabyteAnswerKeepsItsFirst255Bytes) {
   const std::string huge(10 * 1024 * 1024, '2');
-  // Without a line end: the end of input ends the program in the editor.
+  // Without a line end the last line is still a whole answer: the editor's
+  // 255 digits, a year too large to store.
   const BinaryRun cut = runBinary({}, "J\n1\n1\n" + huge);
   expectCleanEnd(cut, "no line end");
   const std::size_t asked = cut.standardOutput.rfind(yearQuestion);
   ASSERT_NE(asked, std::string::npos) << tail(cut.standardOutput, 400);
   std::string typed = cut.standardOutput.substr(asked + yearQuestion.size());
   std::erase(typed, '\n');
-  EXPECT_EQ(typed, std::string(255, '2')) << "the editor's 255 bytes, wrapped over the rows";
+  EXPECT_EQ(typed, std::string(255, '2') + "Error 6 at pgm-ctr: 230")
+      << "the editor's 255 bytes, wrapped over the rows, then the overflow";
 
   // Asked on the window's last row, once two conversions have filled the
   // screen: each wrap of the answer scrolls the window, and the editor still
-  // stops at 255 bytes.
+  // stops at 255 bytes (the last line, without its line end, then an answer
+  // too large to store).
   const std::string another = "J\n1\n1\n2000\nAD\nY\n";
   const BinaryRun low = runBinary({}, another + another + "J\n1\n1\n" + std::string(300, '2'));
   expectCleanEnd(low, "on the window's last row");
@@ -75,7 +78,7 @@ TEST(HostilePipeInput, TenMegabyteAnswerKeepsItsFirst255Bytes) {
   ASSERT_NE(askedLow, std::string::npos) << tail(low.standardOutput, 400);
   std::string typedLow = low.standardOutput.substr(askedLow + yearQuestion.size());
   std::erase(typedLow, '\n');
-  EXPECT_EQ(typedLow, std::string(255, '2'));
+  EXPECT_EQ(typedLow, std::string(255, '2') + "Error 6 at pgm-ctr: 230");
 
   // With a line end the session goes on: the answer is refused and asked again.
   const BinaryRun ended = runBinary({}, std::string(10 * 1024 * 1024, 'J') + "\n" + oneConversion);

@@ -36,6 +36,24 @@ TEST(PipeEndToEnd, OneConversionWritesItsTranscript) {
             "Please send any suggestions to: daycount@example.org (daycount maintainers)\n");
 }
 
+// The last answer without its line end is still an answer: the transcript is
+// the one the same answers give with it, the result block shown and the end
+// of input then ending the program at the next question.
+TEST(PipeEndToEnd, LastAnswerWithoutItsLineEndIsTaken) {
+  const auto ended = runBinary({}, "J\n1\n1\n2000\nAD\n");
+  const std::string& transcript = ended.standardOutput;
+  EXPECT_NE(transcript.find("\n(Julian Day number is  2451558 )\n"), std::string::npos)
+      << transcript;
+  const std::string lastRow = "\nDo you want to input another date? (Y/N)?\n";
+  ASSERT_GE(transcript.size(), lastRow.size());
+  EXPECT_EQ(transcript.substr(transcript.size() - lastRow.size()), lastRow);
+  for (const char* input : {"J\n1\n1\n2000\nAD", "J\n1\n1\n2000\nAD\r"}) {
+    const auto run = runBinary({}, input);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardOutput, transcript) << ::testing::PrintToString(input);
+  }
+}
+
 TEST(PipeEndToEnd, CommandLineSettings) {
   struct Case {
     std::vector<std::string> arguments;

@@ -180,7 +180,6 @@ TEST(CodePage437, TypedCharactersAreTheSystemsConversionReversed) {
     for (const KeyInput input : {KeyInput::terminal, KeyInput::pipe}) {
       KeyDecoder decoder(input);
       for (const char c : *utf8) decoder.feed(static_cast<std::uint8_t>(c));
-      decoder.endOfInput();
       EXPECT_EQ(decoder.takeKey(), (Key{static_cast<std::uint8_t>(b), 0})) << b;
       EXPECT_EQ(decoder.takeKey(), std::nullopt) << b;
     }

@@ -156,6 +156,11 @@ TEST(KeyDecoder, MapsHostInputToKeys) {
        {ch('a')}},
       {"input ending after ESC O", Inputs::both, {{"\x1bO"}}, true, {}},
       {"input ending after ESC: the Esc key", Inputs::both, {{"\x1b"}}, true, {esc}},
+      {"input ending after a line end adds nothing",
+       Inputs::both,
+       {{"a\r"}},
+       true,
+       {ch('a'), enter}},
       // ---- pipe input ----
       {"pipe: LF ends a typed line", Inputs::pipe, {{"J\n\n"}}, false, {ch('J'), enter, enter}},
       {"pipe: CR LF is one Enter",
@@ -170,6 +175,32 @@ TEST(KeyDecoder, MapsHostInputToKeys) {
        false,
        {esc, ch('x'), esc, enter, esc, scan(0x4B)}},
       {"pipe: no timing", Inputs::pipe, {{"\x1b", 1000}, {"[D"}}, false, {scan(0x4B)}},
+      // The last line without its line end is read as if an LF followed it.
+      {"pipe: a last line without its line end",
+       Inputs::pipe,
+       {{"J\nAD"}},
+       true,
+       {ch('J'), enter, ch('A'), ch('D'), enter}},
+      {"pipe: no line end added to empty input or after CR LF",
+       Inputs::pipe,
+       {{""}, {"1\r\n"}},
+       true,
+       {ch('1'), enter}},
+      {"pipe: a last line of glyphs that are no keys still ends",
+       Inputs::pipe,
+       {{"\n\xe2\x98\xba"}},
+       true,
+       {enter, enter}},
+      {"pipe: a complete character or sequence last, then the line end",
+       Inputs::pipe,
+       {{"\xc3\xa9\x1b[D"}},
+       true,
+       {ch(0x82), scan(0x4B), enter}},
+      {"terminal: no line end added at the end of input",
+       Inputs::terminal,
+       {{"AD"}},
+       true,
+       {ch('A'), ch('D')}},
       // ---- terminal input ----
       {"terminal: LF is Ctrl+J", Inputs::terminal, {{"\r\n"}}, false, {enter, ctrlJ}},
       {"terminal: ESC alone for 50 ms is Esc",
@@ -243,10 +274,12 @@ TEST(KeyDecoder, TellsHowLongALoneEscMayWait) {
 TEST(KeyDecoder, NothingAfterTheEndOfInput) {
   KeyDecoder decoder(KeyInput::pipe);
   decoder.feed('a');
+  decoder.feed('\r');
   decoder.endOfInput();
   decoder.feed('b');
   EXPECT_FALSE(decoder.finished());  // 'a' is still to be taken
   EXPECT_EQ(decoder.takeKey(), ch('a'));
+  EXPECT_EQ(decoder.takeKey(), enter);
   EXPECT_EQ(decoder.takeKey(), std::nullopt);
   EXPECT_TRUE(decoder.finished());
 }

@@ -636,6 +636,9 @@ TEST(StringStore, ProvenAccessPastItsRegionStops) {
   if (!checkProvenAccess) {
     GTEST_SKIP() << "proven accesses are checked only in debug and sanitizer builds";
   }
+#if !GTEST_HAS_DEATH_TEST
+  GTEST_SKIP() << "this system's GoogleTest has no death tests";
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* name;
@@ -660,6 +663,7 @@ TEST(StringStore, ProvenAccessPastItsRegionStops) {
       c.access(region);
     }
   }
+#endif
 }
 
 // The pool's own tags are checked when a reclaim gives a block back: the

@@ -1,7 +1,7 @@
 // The built program on a real terminal, for the terminal tests: tmux runs it
-// in an 80 x 25 pane of a server of its own, the test types into the pane and
-// reads the pane back, waiting each time for what the program must show
-// (never for a fixed time). tmuxMissing() tells a test to skip.
+// in a pane of a server of its own (80 x 25 unless the test asks for another size), the test types
+// into the pane and reads the pane back, waiting each time for what the program must show (never
+// for a fixed time). tmuxMissing() tells a test to skip.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ inline bool tmuxMissing() {
 }
 
 struct Pane {
-  std::vector<std::string> rows;  // the 25 rows, trailing blanks dropped
+  std::vector<std::string> rows;  // the pane's rows, trailing blanks dropped
   int cursorRow = 0;              // from 1
   int cursorColumn = 0;
   bool cursorVisible = false;
@@ -74,17 +74,16 @@ struct Pane {
   }
 };
 
-// One tmux server of its own, one 80 x 25 pane running the program through a
-// small job-control script (as an interactive shell runs it: in a process
-// group of its own, in the foreground) that keeps the pane's terminal mode
-// before, while stopped and after, and the exit status, in files. A stopped
-// program is continued with fg once the file "go" exists. Every byte written
-// to the pane is kept (sent()). `leftover`, when given, is printed to the
-// terminal before the program starts and while it is stopped, as another
-// program might leave the terminal.
+// One tmux server of its own, one pane (80 x 25, or `columns` x `rows`) running the program through
+// a small job-control script (as an interactive shell runs it: in a process group of its own, in
+// the foreground) that keeps the pane's terminal mode before, while stopped and after, and the exit
+// status, in files. A stopped program is continued with fg once the file "go" exists. Every byte
+// written to the pane is kept (sent()). `leftover`, when given, is printed to the terminal before
+// the program starts and while it is stopped, as another program might leave the terminal.
 class TmuxRun {
  public:
-  explicit TmuxRun(const std::string& leftover = "") {
+  explicit TmuxRun(const std::string& leftover = "", int columns = 80, int rows = 25)
+      : rows_(rows) {
     char pattern[] = "/tmp/daycount-tmux-XXXXXX";
     directory_ = ::mkdtemp(pattern);
     // A server of its own for each run: a server told to end a moment ago may
@@ -113,7 +112,8 @@ class TmuxRun {
            << "printf PANE-DONE\n"
            << "exec sleep 600\n";
     script.close();
-    tmux("-f /dev/null new-session -d -x 80 -y 25 " +
+    tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " " +
          shellQuoted("exec bash --norc --noprofile " + shellQuoted(directory_ + "/run.sh")));
     tmux("pipe-pane -o " + shellQuoted("cat >> " + shellQuoted(directory_ + "/sent")));
     std::ofstream(directory_ + "/start").close();
@@ -145,7 +145,7 @@ class TmuxRun {
     for (std::string row; std::getline(rows, row);) {
       pane.rows.push_back(withoutTrailingBlanks(row));
     }
-    pane.rows.resize(25);
+    pane.rows.resize(static_cast<std::size_t>(rows_));
     std::istringstream(tmux("display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'")) >>
         pane.cursorRow >> pane.cursorColumn >> pane.cursorVisible;
     ++pane.cursorRow;
@@ -188,6 +188,7 @@ class TmuxRun {
   void letContinue() const { std::ofstream(directory_ + "/go").close(); }
 
  private:
+  int rows_;
   std::string directory_;
   std::string socket_;
 };

@@ -76,6 +76,11 @@ class VtScreen {
     if (i + 1 < bytes.size() && bytes[i] == '(' && bytes[i + 1] == 'B') {
       return i + 2;  // ASCII in G0
     }
+    if (i < bytes.size() && bytes[i] == 'M') {  // reverse index
+      wrapPending_ = false;
+      reverseLineFeed();
+      return i + 1;
+    }
     if (i >= bytes.size() || bytes[i] != '[') {
       ADD_FAILURE() << "ESC without [";
       return i;
@@ -168,6 +173,18 @@ class VtScreen {
       ++scrolls;
     } else if (row_ < rows_) {
       ++row_;
+    }
+  }
+
+  void reverseLineFeed() {
+    if (row_ == top_) {
+      for (int r = bottom_; r > top_; --r) {
+        for (int c = 1; c <= columns_; ++c) cell(r, c) = at(r - 1, c);
+      }
+      for (int c = 1; c <= columns_; ++c) cell(top_, c) = U' ';
+      ++scrolls;
+    } else if (row_ > 1) {
+      --row_;
     }
   }
 

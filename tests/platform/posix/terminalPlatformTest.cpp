@@ -7,11 +7,16 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "app/runOnHost.h"
 #include "platform/posix/terminalPlatform.h"
 #include "tests/support/pcKeys.h"
 #include "tests/support/pcScreen.h"
@@ -114,7 +119,11 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   host->installHandlers();
   termios raw{};
   ASSERT_EQ(tcgetattr(terminal.slave(), &raw), 0);
-  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_lflag & (ISIG | NOFLSH), ISIG | NOFLSH)
+      << "the terminal's own signal keys kept, and nothing flushed when one is typed";
+  EXPECT_EQ(raw.c_cc[VINTR], before.c_cc[VINTR]);
+  EXPECT_EQ(raw.c_cc[VSUSP], before.c_cc[VSUSP]);
   EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
   EXPECT_EQ(raw.c_oflag & OPOST, 0u);
 
@@ -122,8 +131,7 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   writeAt(*host, 1, 1, "THE DAYCOUNT-MASTER");
   EXPECT_EQ(host->readKey(), (Key{'a', 0}));
   EXPECT_EQ(host->readKey(), (Key{'b', 0}));
-  terminal.type("\x03\x13");
-  EXPECT_EQ(host->readKey(), (Key{3, 0})) << "Ctrl+C is a key, not a signal";
+  terminal.type("\x13");
   EXPECT_EQ(host->readKey(), (Key{19, 0})) << "Ctrl+S is a key, not flow control";
   terminal.type("\x1b");
   EXPECT_EQ(host->readKey(), testKeys::esc) << "a lone Esc, once its wait is over";
@@ -141,6 +149,87 @@ TEST(TerminalPlatform, RawForTheRunAndTheOriginalModeBackAfterwards) {
   EXPECT_EQ(screen.row(), 2);
   EXPECT_EQ(screen.column(), 1);
   EXPECT_EQ(host->fatalSignal(), 0);
+}
+
+// An exception that nothing else catches is an internal fault: the terminal
+// is given back as at every end, with the screen drawn, and only then one
+// line on standard error names the fault; the exit status is not 0.
+TEST(TerminalPlatform, InternalFaultGivesTheTerminalBackAndSaysSo) {
+  struct Case {
+    const char* label;
+    std::function<void()> fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"logic_error", [] { throw std::logic_error("StringStack is full"); },
+       "daycount: internal fault: StringStack is full\n"},
+      {"out_of_range", [] { throw std::out_of_range("constant 9 beyond the table"); },
+       "daycount: internal fault: constant 9 beyond the table\n"},
+      {"not a standard exception", [] { throw 42; },
+       "daycount: internal fault: an exception of an unknown kind\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PseudoTerminal terminal;
+    termios before{};
+    ASSERT_EQ(tcgetattr(terminal.slave(), &before), 0);
+    std::unique_ptr<TerminalPlatform> host =
+        TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+    ASSERT_TRUE(host);
+    TerminalPlatform* running = host.get();
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    const int status = runOnHost(
+        std::move(host),
+        [&](Platform&) {
+          running->installHandlers();
+          writeAt(*running, 1, 1, "THE DAYCOUNT-MASTER");
+          running->setCursorPosition(0, 0, 19);
+          c.fault();
+          return 0;
+        },
+        errors);
+    EXPECT_EQ(status, internalFaultStatus);
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+    EXPECT_TRUE(sameMode(before, after)) << "the terminal's mode not given back";
+    testing::VtScreen screen(80, 25);
+    screen.feed(terminal.drawnUntil("\x1b[0 q"));  // the terminal's own cursor back: the end
+    EXPECT_EQ(screen.at(1, 19), U'R');
+    EXPECT_TRUE(screen.cursorShown());
+    EXPECT_EQ(screen.row(), 2) << "the line ended after the program's cursor";
+    std::rewind(errors);
+    char text[256] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, errors);
+    std::fclose(errors);
+    EXPECT_EQ(std::string(text, length), c.message);
+  }
+}
+
+// Where the user's settings disable the terminal's interrupt, quit and
+// suspend characters, Ctrl+C, Ctrl+\ and Ctrl+Z are bytes like any other;
+// one left enabled is the terminal's, and never reaches the program as a key.
+TEST(TerminalPlatform, DisabledSignalCharactersAreKeys) {
+  PseudoTerminal terminal;
+  termios settings{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &settings), 0);
+  settings.c_cc[VINTR] = _POSIX_VDISABLE;
+  settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+  settings.c_cc[VSUSP] = 'X';  // suspend moved to another key
+  ASSERT_EQ(tcsetattr(terminal.slave(), TCSANOW, &settings), 0);
+  const auto host = TerminalPlatform::open({}, {}, terminal.slave(), STDOUT_FILENO, {80, 25});
+  ASSERT_TRUE(host);
+  host->installHandlers();
+  // The slave is no controlling terminal here: its X sends no signal, and is
+  // not read as a key either.
+  terminal.type("\x03\x1cX\x1a");
+  EXPECT_EQ(host->readKey(), (Key{3, 0}));
+  EXPECT_EQ(host->readKey(), (Key{28, 0}));
+  EXPECT_EQ(host->readKey(), (Key{26, 0}));
+  host->restoreHandlers();
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+  EXPECT_TRUE(sameMode(settings, after));
 }
 
 // A refusal is all that reaches the terminal, and its line is ended there

@@ -55,24 +55,31 @@ class RenderedPc : public MemoryPlatform {
     setCursorShape(visible ? 0x0607 : 0x2607);
   }
 
-  // The terminal shows the top-left part of the grid that fits, and the cursor.
+  // The grid row the terminal's first row shows: rows 1 to R while the
+  // cursor's row is among them, else the R rows ending at the cursor's row.
+  int firstRowShown() const {
+    return size_.rows >= rows() || cursorRow() <= size_.rows ? 1 : cursorRow() - size_.rows + 1;
+  }
+
+  // The terminal shows the view of the grid that fits, and the cursor.
   void expectTerminalShowsGrid(const std::string& where) const {
     const int viewRows = std::min<int>(rows(), size_.rows);
     const int viewColumns = std::min<int>(columns(), size_.columns);
+    const int top = firstRowShown();
     int wrong = 0;
     for (int r = 1; r <= viewRows; ++r) {
       for (int c = 1; c <= viewColumns; ++c) {
-        if (vt.at(r, c) != glyphCharacter(cellCharacter(r, c)) && ++wrong <= 3) {
-          ADD_FAILURE() << where << ": cell " << r << "," << c << " shows "
-                        << static_cast<std::uint32_t>(vt.at(r, c));
+        if (vt.at(r, c) != glyphCharacter(cellCharacter(top + r - 1, c)) && ++wrong <= 3) {
+          ADD_FAILURE() << where << ": cell " << r << "," << c << " (grid row " << top + r - 1
+                        << ") shows " << static_cast<std::uint32_t>(vt.at(r, c));
         }
       }
     }
     const int column = std::clamp(cursorColumn(), 1, static_cast<int>(columns()));
-    const bool inView = cursorRow() <= viewRows && column <= viewColumns;
+    const bool inView = column <= viewColumns;
     EXPECT_EQ(vt.cursorShown(), cursorVisible() && inView) << where;
     if (cursorVisible() && inView) {
-      EXPECT_EQ(vt.row(), cursorRow()) << where;
+      EXPECT_EQ(vt.row(), cursorRow() - top + 1) << where;
       EXPECT_EQ(vt.column(), column) << where;
     }
     EXPECT_TRUE(vt.regionIsWholeScreen()) << where << ": a scroll region left set";
@@ -193,7 +200,41 @@ TEST(TerminalRenderer, CursorShownExactlyWhenTheProgramsCursorIsVisible) {
   EXPECT_EQ(pc.vt.column(), 80);
 }
 
-TEST(TerminalRenderer, SmallerTerminalShowsTheTopLeftPartAndGrowsBackWhole) {
+// A terminal of 8 rows as the dialogue goes down the grid: rows 1 to 8, then
+// the 8 rows ending at the cursor's, each step one line feed and the new
+// row's text, never a redraw; the window's scroll at the bottom is one
+// region scroll; a cursor back at the top brings rows 1 to 8 back.
+TEST(TerminalRenderer, ShortTerminalFollowsTheCursorByScrolling) {
+  RenderedPc pc({80, 8});
+  for (int row = 1; row <= 7; ++row) pc.write(row, 1, "line " + std::to_string(row));
+  pc.cursorAt(7, 7, true);
+  pc.update();
+  pc.expectTerminalShowsGrid("rows 1 to 8");
+  for (int row = 8; row <= 24; ++row) {
+    const int scrolls = pc.vt.scrolls;
+    pc.write(row, 1, "line " + std::to_string(row));
+    pc.cursorAt(row, 8, true);
+    const std::string sent = pc.update();
+    pc.expectTerminalShowsGrid("cursor on row " + std::to_string(row));
+    EXPECT_EQ(pc.vt.scrolls, scrolls + (row > 8 ? 1 : 0)) << row;
+    EXPECT_LE(sent.size(), 20u) << row << ": " << ::testing::PrintToString(sent);
+  }
+  pc.scroll();
+  pc.write(24, 1, "line 25");
+  const std::string scrolled = pc.update();
+  pc.expectTerminalShowsGrid("the window scrolled");
+  EXPECT_LE(scrolled.size(), 30u) << ::testing::PrintToString(scrolled);
+  pc.cursorAt(21, 1, true);  // three rows up: the view with it, by reverse index
+  pc.update();
+  pc.expectTerminalShowsGrid("three rows up");
+  EXPECT_EQ(pc.vt.clears, 1) << "only the first draw cleared";
+  pc.cursorAt(3, 1, true);  // further than the view has rows: drawn anew
+  pc.update();
+  pc.expectTerminalShowsGrid("back at the top");
+  EXPECT_EQ(pc.vt.clears, 2);
+}
+
+TEST(TerminalRenderer, SmallerTerminalShowsTheViewAndGrowsBackWhole) {
   RenderedPc pc;
   for (int row = 1; row <= 25; ++row) {
     pc.write(row, 1, std::string(80, static_cast<char>('A' + row)));
@@ -203,7 +244,7 @@ TEST(TerminalRenderer, SmallerTerminalShowsTheTopLeftPartAndGrowsBackWhole) {
   pc.resize({50, 20});
   pc.update();
   pc.expectTerminalShowsGrid("50 x 20");
-  pc.scroll();  // the region does not fit in 20 rows: the rows are drawn anew
+  pc.scroll();  // the window's rows in view scroll as a region of the terminal's 20
   pc.write(24, 1, "after");
   pc.update();
   pc.expectTerminalShowsGrid("50 x 20, scrolled");
@@ -232,7 +273,8 @@ TEST(TerminalRenderer, ReleaseLeavesTheCursorVisibleAtTheProgramsCursor) {
 
 // The program's cursor where it ended, the terminal's size then, and where
 // the terminal's cursor must stand when it is given back: whatever runs next
-// starts in column 1 of a row that holds nothing it did not write.
+// starts in column 1 of a row of its own, the view (terminalView.h) holding
+// the cursor's row, so that the closing lines stay in view.
 TEST(TerminalRenderer, ReleaseEndsTheLineAndGivesTheCursorShapeBack) {
   struct Case {
     const char* what;
@@ -240,15 +282,17 @@ TEST(TerminalRenderer, ReleaseEndsTheLineAndGivesTheCursorShapeBack) {
     int cursorRow, cursorColumn;  // the program's
     int row, column;              // the terminal's after the release
     int scrolls;                  // of the terminal by the line end
-    int erasedRow, erasedColumn;  // from here on the terminal was erased; 0: nothing
+    int top;                      // the grid row its first row showed before the line end
   };
   const Case cases[] = {
-      {"in column 1: nothing added", {80, 25}, 12, 1, 12, 1, 0, 0, 0},
-      {"after an error report", {80, 25}, 12, 24, 13, 1, 0, 0, 0},
-      {"after an error report on the last row", {80, 25}, 25, 24, 25, 1, 1, 0, 0},
-      {"smaller, the cursor fits", {50, 20}, 12, 24, 13, 1, 0, 12, 24},
-      {"smaller, below its last row", {50, 20}, 22, 24, 20, 1, 0, 20, 1},
-      {"smaller, right of its last column", {50, 20}, 12, 70, 20, 1, 0, 20, 1},
+      {"in column 1: nothing added", {80, 25}, 12, 1, 12, 1, 0, 1},
+      {"after an error report", {80, 25}, 12, 24, 13, 1, 0, 1},
+      {"after an error report on the last row", {80, 25}, 25, 24, 25, 1, 1, 1},
+      {"24 rows: rows 1 to 24", {80, 24}, 24, 1, 24, 1, 0, 1},
+      {"smaller, the cursor among its first rows", {50, 20}, 12, 24, 13, 1, 0, 1},
+      {"smaller, the cursor below them: the rows ending at it", {50, 20}, 22, 24, 20, 1, 1, 3},
+      {"smaller, the cursor in column 1 below them", {50, 8}, 24, 1, 8, 1, 0, 17},
+      {"narrower, right of its last column", {50, 20}, 12, 70, 13, 1, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,7 +302,7 @@ TEST(TerminalRenderer, ReleaseEndsTheLineAndGivesTheCursorShapeBack) {
     pc.cursorAt(24, 5, true);
     pc.update();
     EXPECT_EQ(pc.vt.cursorStyle(), 3) << "the PC's underline while the cursor shows";
-    if (c.erasedRow != 0) {
+    if (c.terminal.columns != 80 || c.terminal.rows != 25) {
       pc.resize(c.terminal);
       pc.update();
     }
@@ -268,18 +312,15 @@ TEST(TerminalRenderer, ReleaseEndsTheLineAndGivesTheCursorShapeBack) {
     EXPECT_EQ(pc.vt.cursorStyle(), 0) << "the terminal's own shape back";
     EXPECT_EQ(pc.vt.row(), c.row);
     EXPECT_EQ(pc.vt.column(), c.column);
-    EXPECT_EQ(pc.vt.scrolls, c.scrolls);
     EXPECT_TRUE(pc.vt.regionIsWholeScreen());
     const int viewColumns = std::min(80, c.terminal.columns);
+    const int lastShown = std::min(25, c.top + c.terminal.rows - 1);
     for (int row = 1; row <= c.terminal.rows; ++row) {
       std::u32string shown, expected;
+      const int gridRow = c.top + row - 1 + c.scrolls;
       for (int column = 1; column <= viewColumns; ++column) {
         shown += pc.vt.at(row, column);
-        const bool erased = c.erasedRow != 0 &&
-                            (row > c.erasedRow || (row == c.erasedRow && column >= c.erasedColumn));
-        const int gridRow = row + c.scrolls;
-        expected +=
-            erased || gridRow > 25 ? U' ' : glyphCharacter(pc.cellCharacter(gridRow, column));
+        expected += gridRow > lastShown ? U' ' : glyphCharacter(pc.cellCharacter(gridRow, column));
       }
       EXPECT_EQ(shown, expected) << "row " << row;
     }
@@ -295,7 +336,7 @@ TEST(TerminalRenderer, ReplayedOutputAlwaysMatchesTheGrid) {
   };
   const std::string bytes = allBytes();
   RenderedPc pc;
-  for (int step = 0; step < 600; ++step) {
+  for (int step = 0; step < 3000; ++step) {
     switch (pick(0, 9)) {
       case 0:
       case 1:
@@ -307,9 +348,9 @@ TEST(TerminalRenderer, ReplayedOutputAlwaysMatchesTheGrid) {
       case 3: pc.fill(pick(1, 25), 1, 80, ' '); break;
       case 4:
       case 5: pc.scroll(); break;
-      case 6: pc.cursorAt(pick(1, 24), pick(1, 80), pick(0, 1) == 1); break;
+      case 6: pc.cursorAt(pick(1, 25), pick(1, 80), pick(0, 1) == 1); break;
       case 7:
-        if (pick(0, 9) == 0) pc.resize({pick(30, 120), pick(10, 40)});
+        if (pick(0, 9) == 0) pc.resize({pick(30, 120), pick(1, 40)});
         break;
       case 8:
         if (pick(0, 9) == 0) {

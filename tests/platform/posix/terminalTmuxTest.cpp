@@ -4,7 +4,9 @@
 // missing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,17 @@ namespace daycount {
 namespace {
 
 using namespace daycount::testing;
+
+// The program at the day question, `calendar` answered and `day` typed and shown.
+Pane answerCalendarAndTypeDay(const TmuxRun& run, const std::string& calendar,
+                              const std::string& day) {
+  run.waitForRow(6, calendarQuestion);
+  run.type(calendar);
+  run.press("Enter");
+  run.waitForRow(7, dayQuestion);
+  run.type(day);
+  return run.waitForRow(7, std::string(dayQuestion) + day);
+}
 
 TEST(TerminalTmux, WholeConversionWithEditingKeysAndTheTerminalGivenBack) {
   if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
@@ -101,12 +114,7 @@ TEST(TerminalTmux, WholeConversionWithEditingKeysAndTheTerminalGivenBack) {
 TEST(TerminalTmux, SigtermDuringAQuestionGivesTheTerminalBack) {
   if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
   TmuxRun run;
-  run.waitForRow(6, calendarQuestion);
-  run.type("G");
-  run.press("Enter");
-  run.waitForRow(7, dayQuestion);
-  run.type("2");
-  run.waitForRow(7, std::string(dayQuestion) + "2");
+  answerCalendarAndTypeDay(run, "G", "2");
   ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
   const Pane ended = run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n") << "death by SIGTERM";
@@ -135,7 +143,8 @@ TEST(TerminalTmux, EveryEndLeavesTheShellARowOfItsOwnAndTheCursorShapeBack) {
   const Case cases[] = {
       {"normal end", "", {"1", "1", "2000", "AD", "N"}, 0, 23, "Please send any suggestions"},
       {"run-time error", "", {"1E100"}, 0, 10, "Error 6 at pgm-ctr: "},
-      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7, calendarRow.substr(0, 60)},
+      // The view holds the cursor's row: the error report stays in sight.
+      {"run-time error, window shrunk", "-x 60 -y 7", {"1E100"}, 0, 7, "Error 6 at pgm-ctr: "},
       {"SIGTERM", "", {}, SIGTERM, 8, std::string(dayQuestion) + "2"},
   };
   for (const Case& c : cases) {
@@ -217,6 +226,121 @@ TEST(TerminalTmux, ResizeAndSuspendRedrawTheGrid) {
   ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
   run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("status"), "143\n");
+  EXPECT_EQ(run.file("after"), run.file("before"));
+}
+
+// The transcript's lines of `answers` in pipe mode.
+std::vector<std::string> pipeTranscript(const std::string& answers) {
+  std::vector<std::string> lines;
+  std::istringstream transcript(runBinary({}, answers).standardOutput);
+  for (std::string line; std::getline(transcript, line);) lines.push_back(line);
+  return lines;
+}
+
+// An 80 x 24 terminal, the size of most terminal windows, runs the README's
+// session in mode 3 and shows rows 1 to 24 of its screen: the screen the pipe
+// transcript ends with, the shell going on below its last line.
+TEST(TerminalTmux, TwentyFourRowsShowTheWholeSession) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const std::vector<std::string> transcript = pipeTranscript("J\n1\n1\n2000\nAD\nN\n");
+  ASSERT_EQ(transcript.size(), 22u) << "a screen that never scrolled";
+  TmuxRun run("", 80, 24);
+  run.waitForRow(6, calendarQuestion);
+  for (const char* answer : {"J", "1", "1", "2000", "AD", "N"}) {
+    run.type(answer);
+    run.press("Enter");
+  }
+  const Pane ended = run.waitForText("PANE-DONE");
+  EXPECT_EQ(run.file("status"), "0\n");
+  std::vector<std::string> expected = transcript;
+  expected.push_back("PANE-DONE");
+  expected.resize(24);
+  EXPECT_EQ(ended.rows, expected) << ended.text();
+}
+
+// An 80 x 8 terminal follows the cursor: while the fifth answer is typed its
+// last row holds the era question (the grid's row 10) and the typed text, the
+// cursor behind it; at the end the closing line is in view, and the shell
+// goes on on a row of its own below it.
+TEST(TerminalTmux, EightRowsKeepTheCursorsRowInView) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const std::vector<std::string> transcript = pipeTranscript("J\n1\n1\n2000\nAD\nN\n");
+  TmuxRun run("", 80, 8);
+  run.waitForRow(6, calendarQuestion);
+  for (const char* answer : {"J", "1", "1", "2000"}) {
+    run.type(answer);
+    run.press("Enter");
+  }
+  run.type("AD");
+  const Pane typing = run.waitForRow(8, std::string(eraQuestion) + "AD");
+  const std::vector<std::string> rows3to10(transcript.begin() + 2, transcript.begin() + 10);
+  EXPECT_EQ(typing.rows, rows3to10) << typing.text();
+  EXPECT_TRUE(typing.cursorVisible);
+  EXPECT_EQ(typing.cursorRow, 8);
+  EXPECT_EQ(typing.cursorColumn, static_cast<int>(eraQuestion.size()) + 3);
+
+  run.press("Enter");
+  run.type("N");
+  run.press("Enter");
+  const Pane ended = run.waitForText("PANE-DONE");
+  EXPECT_EQ(run.file("status"), "0\n");
+  EXPECT_EQ(run.file("after"), run.file("before"));
+  std::vector<std::string> expected(transcript.end() - 7, transcript.end());
+  expected.push_back("PANE-DONE");
+  EXPECT_EQ(ended.rows, expected) << ended.text();
+}
+
+// The terminal's own interrupt and quit keys end the program as their signals
+// do, within a second: the screen kept, the terminal's mode given back, the
+// shell going on in a row of its own, and death by that signal.
+TEST(TerminalTmux, InterruptAndQuitKeysEndTheProgram) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT's default action would dump one
+  struct Case {
+    const char* key;
+    const char* status;
+  };
+  for (const Case& c : {Case{"C-c", "130\n"}, Case{"'C-\\'", "131\n"}}) {
+    SCOPED_TRACE(c.key);
+    TmuxRun run;
+    answerCalendarAndTypeDay(run, "J", "2");
+    const auto pressed = std::chrono::steady_clock::now();
+    run.press(c.key);
+    const Pane ended =
+        run.waitFor("the program ended", [&](const Pane&) { return !run.file("status").empty(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(1));
+    const Pane done = run.waitForText("PANE-DONE");
+    EXPECT_EQ(run.file("status"), c.status) << "death by the key's signal";
+    EXPECT_EQ(run.file("after"), run.file("before")) << "the terminal's mode given back";
+    EXPECT_EQ(ended.rows[5], std::string(calendarQuestion) + "J") << ended.text();
+    EXPECT_EQ(ended.rows[6], std::string(dayQuestion) + "2") << ended.text();
+    // The shell's next output (its note of the signal, or PANE-DONE) from the next row on.
+    EXPECT_EQ(done.rows[6], std::string(dayQuestion) + "2") << done.text();
+    EXPECT_FALSE(done.rows[7].empty()) << done.text();
+  }
+}
+
+// The suspend key stops the program and gives the terminal back; fg brings
+// the same screen back, and the program takes keys again.
+TEST(TerminalTmux, SuspendKeyStopsAndFgBringsTheSameScreenBack) {
+  if (tmuxMissing()) GTEST_SKIP() << "tmux or bash is not installed: the terminal runs are skipped";
+  TmuxRun run;
+  const Pane before = answerCalendarAndTypeDay(run, "G", "3");
+  run.press("C-z");
+  run.waitForText("PANE-STOPPED");
+  EXPECT_EQ(run.file("stopped"), run.file("before")) << "the terminal's own mode while stopped";
+  run.letContinue();
+  const Pane back =
+      run.waitFor("the screen drawn again", [&](const Pane& p) { return p.rows == before.rows; });
+  EXPECT_EQ(back.rows, before.rows) << back.text();
+  EXPECT_EQ(back.cursorRow, before.cursorRow);
+  EXPECT_EQ(back.cursorColumn, before.cursorColumn);
+  EXPECT_TRUE(back.cursorVisible);
+  run.type("1");
+  run.waitForRow(7, std::string(dayQuestion) + "31");
+  ASSERT_EQ(::kill(run.programPid(), SIGTERM), 0);
+  run.waitForText("PANE-DONE");
   EXPECT_EQ(run.file("after"), run.file("before"));
 }
 

@@ -92,8 +92,8 @@ TEST_F(ConsoleRendererTest, CursorShownExactlyWhileVisibleAndInTheWindow) {
   EXPECT_EQ(screen.calls, (std::vector<std::string>{"clear", "hide"})) << "outside the window";
 }
 
-// A window narrower than the grid shows its top-left part; growing it back
-// redraws the grid whole.
+// A window smaller than the grid shows its columns from the left and, with
+// the cursor on row 1, its first rows; growing it back redraws the grid whole.
 TEST_F(ConsoleRendererTest, SmallerWindowShowsTheTopLeftAndAResizeRedraws) {
   ConsoleRenderer renderer({40, 10});
   writeAt(host, 2, 35, "0123456789");
@@ -108,6 +108,31 @@ TEST_F(ConsoleRendererTest, SmallerWindowShowsTheTopLeftAndAResizeRedraws) {
   EXPECT_EQ(screen.calls, (std::vector<std::string>{"clear", "cells 2,35 10", "cells 12,1 6"}));
 }
 
+// A window of 8 rows shows rows 1 to 8 while the cursor's row is among them,
+// then the 8 rows ending at it; a view that moved rewrites only the window
+// rows whose cells differ.
+TEST_F(ConsoleRendererTest, ShortWindowFollowsTheCursorsRow) {
+  ConsoleRenderer renderer({80, 8});
+  for (int row = 1; row <= 10; ++row) writeAt(host, row, 1, "row " + std::to_string(row));
+  renderer.update(imageWithCursor(host, 8, 6, true), screen);
+  EXPECT_EQ(screen.calls.front(), "clear");
+  EXPECT_EQ(screen.written.back(), u"row 8");
+  EXPECT_EQ(screen.calls.back(), "show");
+
+  screen.calls.clear();
+  screen.written.clear();
+  renderer.update(imageWithCursor(host, 10, 7, true), screen);
+  // Window row 1 showed "row 1" and shows "row 3": only the digit differs.
+  EXPECT_EQ(screen.written,
+            (std::vector<std::u16string>{u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"}));
+  EXPECT_EQ(screen.calls.front(), "cells 1,5 1");
+  EXPECT_EQ(screen.calls.back(), "cursor 8,7") << "the cursor on the window's last row";
+
+  screen.calls.clear();
+  renderer.update(imageWithCursor(host, 10, 7, true), screen);
+  EXPECT_TRUE(screen.calls.empty());
+}
+
 // At the end the cursor shows where the program's stood; the line is still
 // to be ended unless that is the first column of a row in the window.
 TEST_F(ConsoleRendererTest, ReleaseLeavesTheCursorAtTheProgramsCursor) {
@@ -120,7 +145,9 @@ TEST_F(ConsoleRendererTest, ReleaseLeavesTheCursorAtTheProgramsCursor) {
   const Case cases[] = {
       {23, 1, {80, 25}, "cursor 23,1", false},
       {1, 24, {80, 25}, "cursor 1,24", true},
-      {24, 1, {80, 20}, "cursor 20,1", true},
+      {24, 1, {80, 20}, "cursor 20,1", false},  // the view ends at the cursor's row
+      {10, 30, {80, 8}, "cursor 8,30", true},
+      {12, 70, {50, 25}, "cursor 12,50", true},  // beyond a narrower window
   };
   for (const Case& c : cases) {
     ConsoleRenderer renderer(c.window);

@@ -24,7 +24,8 @@ fi
 export WINEDEBUG=${WINEDEBUG:--all}
 
 scratch=$(mktemp -d)
-sockets=("daycount-console-$$" "daycount-narrow-$$" "daycount-tiny-$$")
+sockets=("daycount-console-$$" "daycount-narrow-$$" "daycount-tiny-$$" "daycount-short-$$"
+  "daycount-break-$$")
 socket=${sockets[0]}
 tmuxIn() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanUp() {
@@ -36,7 +37,7 @@ trap cleanUp EXIT
 fail() {
   echo "FAILED: $*"
   echo "--- the pane:"
-  tmuxIn capture-pane -p -t 0 || true
+  tmuxIn capture-pane -p -t 0 | cat -n || true
   exit 1
 }
 
@@ -62,7 +63,10 @@ expectCursor() {
   [[ "$cursor" == "$1" ]] || fail "the cursor (row column shown, from 0) is '$cursor', not '$1'"
 }
 
+# A line of 75 A's, as a shell's command line or another program leaves the
+# terminal: the console window is cleared before the first draw.
 printf '%s\n' "stty -g > '$scratch/before'" \
+  "printf 'A%.0s' {1..75}; echo" \
   "'$wine' '$exe'" \
   "echo \$? > '$scratch/status'" \
   "stty -g > '$scratch/after'" \
@@ -136,8 +140,49 @@ tmuxIn new-session -d -x 30 -y 25 "'$wine' '$exe'; echo EXIT=\$?; sleep 600"
 waitFor "EXIT="
 # wine's console breaks the long line over three rows of 30.
 refusal=$(tmuxIn capture-pane -p -t 0 | head -n 3 | tr -d '\n')
-[[ "$refusal" == "daycount: the terminal is 30 x 25; the program needs at least 40 x 25" ]] ||
+[[ "$refusal" == "daycount: the terminal is 30 x 25; the program needs at least 40 columns" ]] ||
   fail "the refusal is '$refusal'"
 waitFor "EXIT=2"
 
-echo "console session in tmux under wine: pane, cursor, terminal mode and the narrow windows as expected"
+# 8 rows: the window follows the cursor. While the fifth answer is typed,
+# the last row holds the era question (the grid's row 10) and the answer.
+socket=${sockets[3]}
+tmuxIn new-session -d -x 80 -y 8 "'$wine' '$exe'; echo EXIT=\$?; sleep 600"
+waitFor "Type J or G: ?"
+for answer in J 1 1 2000; do
+  tmuxIn send-keys -t 0 "$answer" Enter
+done
+tmuxIn send-keys -t 0 AD
+era="Indicate whether this is BC or AD (enter AD or BC): ? AD"
+waitFor "$era"
+expectRow 8 "$era"
+expectRow 1 "This program allows you to convert a Julian date into a Gregorian"
+expectCursor "7 ${#era} 1"
+tmuxIn send-keys -t 0 Enter N Enter
+waitFor "EXIT=0"
+# The closing lines stay in view, the shell's output on the row after them
+# (its own line end then scrolls the full window by one row).
+expectRow 6 "Please send any suggestions to: daycount@example.org (daycount maintainers)"
+expectRow 7 "EXIT=0"
+
+# Ctrl+C ends the program as Ctrl+Break does: the console given back, the
+# status the system gives a process its control event ends (0xC000013A,
+# of which wine hands the shell the low byte, 58).
+socket=${sockets[4]}
+printf '%s\n' "stty -g > '$scratch/before-break'" \
+  "'$wine' '$exe'" \
+  "echo EXIT=\$?" \
+  "stty -g > '$scratch/after-break'" \
+  "sleep 600" > "$scratch/break.sh"
+tmuxIn new-session -d -x 80 -y 25 "bash --norc --noprofile '$scratch/break.sh'"
+waitFor "Type J or G: ?"
+tmuxIn send-keys -t 0 G
+waitFor "Type J or G: ? G"
+tmuxIn send-keys -t 0 C-c
+waitFor "EXIT="
+expectRow 6 "Do you want to enter a Julian date or a Gregorian date? Type J or G: ? G"
+expectRow 7 "EXIT=58"
+cmp -s "$scratch/before-break" "$scratch/after-break" ||
+  fail "the terminal's mode changed after Ctrl+C"
+
+echo "console session in tmux under wine: pane, cursor, terminal mode, the narrow and short windows and Ctrl+C as expected"
