@@ -34,11 +34,13 @@ namespace {
 }
 
 // Of sixteen packed characters, those that are not plain glyphs, as each
-// byte's high bit: less 20h a plain glyph is 0 to 5Eh, and 21h more stays
-// below 80h; every other byte reaches 80h. And the plain glyphs, one bit each.
+// byte's high bit: less 20h a plain glyph is 0 to 5Eh, and 21h more (added
+// without wrapping) stays below 80h; every other byte reaches 80h. And the
+// plain glyphs, one bit each.
 [[maybe_unused]] __m128i notPlainBits(__m128i characters) {
+  constexpr int lift = 0x80 - (lastPlainGlyph - blankCharacter + 1);
   const __m128i lessBlank = _mm_sub_epi8(characters, _mm_set1_epi8(blankCharacter));
-  return _mm_adds_epu8(lessBlank, _mm_set1_epi8(0x7F - 0x5E));
+  return _mm_adds_epu8(lessBlank, _mm_set1_epi8(lift));
 }
 
 [[maybe_unused]] unsigned plainOf(__m128i characters) {

@@ -32,8 +32,10 @@ static_assert(
     }(),
     "the blank cells are exactly 32 and 0");
 
+inline constexpr std::uint8_t lastPlainGlyph = 0x7E;
+
 constexpr bool isPlainGlyph(std::uint8_t character) {
-  return character >= 0x20 && character <= 0x7E;
+  return character >= blankCharacter && character <= lastPlainGlyph;
 }
 
 // The one byte of each glyph: blankCharacter for 0, 32 and 255, else the byte itself.
