@@ -95,14 +95,8 @@ void KeyDecoder::feed(std::uint8_t byte) {
 }
 
 // Every byte below 80h but ESC is decided alone in the ground state: a key
-// of its own, or no key for the LF of a CR LF in pipe input. An answer byte,
-// the usual one, is its own key inside a line.
+// of its own, or no key for the LF of a CR LF in pipe input.
 KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
-  if (isAnswerByte(byte)) {
-    line_ = Line::open;
-    key = {byte, 0};
-    return Alone::key;
-  }
   if (byte == esc || byte >= 0x80) return Alone::notAlone;
   const bool afterCarriageReturn = line_ == Line::afterCarriageReturn;
   line_ = Line::open;
@@ -122,12 +116,26 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
       return Alone::key;
     case deleteCharacter:
     case '\b': key = backspaceKey; return Alone::key;
-    default: key = {byte, 0}; return Alone::key;
+    default: key = ownKey(byte); return Alone::key;
   }
+}
+
+static_assert(!isAnswerByte('\r') && !isAnswerByte('\n') && !isAnswerByte('\b') &&
+                  !isAnswerByte(deleteCharacter) && !isAnswerByte(esc) && !isAnswerByte(0x80),
+              "an answer byte is none that alone tells apart, so it is always its own key");
+
+Key KeyDecoder::ownKey(std::uint8_t byte) {
+  line_ = Line::open;
+  return {byte, 0};
 }
 
 bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
   if (!idle_) return false;
+  // The usual byte, an answer byte, is one of alone's own keys.
+  if (isAnswerByte(byte)) {
+    key = ownKey(byte);
+    return true;
+  }
   if (byte == '\n' && line_ == Line::afterCarriageReturn)
     return false;  // no key: taken the long way
   return alone(byte, key) == Alone::key;
@@ -137,9 +145,8 @@ std::size_t KeyDecoder::decodeTypedRun(const std::uint8_t* bytes, std::size_t co
                                        std::uint8_t* into) {
   if (!idle_) return 0;
   std::size_t taken = 0;
-  for (Key key; taken < count && isAnswerByte(bytes[taken]); ++taken) {
-    alone(bytes[taken], key);
-    into[taken] = key.character;
+  for (; taken < count && isAnswerByte(bytes[taken]); ++taken) {
+    into[taken] = ownKey(bytes[taken]).character;
   }
   return taken;
 }

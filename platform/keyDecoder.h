@@ -73,6 +73,10 @@ class KeyDecoder {
   enum class Line : std::uint8_t { ended, afterCarriageReturn, open };
 
   Alone alone(std::uint8_t byte, Key& key);
+  // A byte that is its own key, inside a line: alone's last case, and all
+  // that decodeAtOnce and decodeTypedRun need of it for an answer byte
+  // (isAnswerByte), which always falls there.
+  Key ownKey(std::uint8_t byte);
   void ground(std::uint8_t byte);
   void escape(std::uint8_t byte);
   void sequenceByte(std::uint8_t byte);
