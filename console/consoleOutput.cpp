@@ -79,7 +79,7 @@ std::uint16_t adjustStartShape(std::uint16_t shape, std::uint8_t mode) {
 void ConsoleOutput::detectDisplay(bool hercYes) { detection_ = detectDisplayOf(host_, hercYes); }
 
 void ConsoleOutput::initConsole() {
-  state_.attribute = 7;
+  state_.attribute = platform::normalAttribute;
   const platform::VideoModeInfo video = host_.currentVideoMode();
   state_.mode = state_.startMode = video.mode;
   state_.page = video.page;

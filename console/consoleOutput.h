@@ -30,7 +30,7 @@ class ConsoleOutput final : public ScreenForRuntime {
 
   void loadModeParameters() override;
   void restoreConsole() override;
-  void useNormalAttribute() override { state_.attribute = 7; }
+  void useNormalAttribute() override { state_.attribute = platform::normalAttribute; }
   void endLine() override;
   void writeRun(const std::uint8_t* bytes, std::uint16_t length) override {
     writeRun(bytes, length, CursorKnown::fromShape);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/cells.h"
+
 namespace daycount {
 
 enum class WriterKind : std::uint8_t { plain, retraceSynchronised, biosCharacters, font };
@@ -27,7 +29,7 @@ struct ConsoleState {
   std::uint16_t videoSegment = 0;
   std::uint16_t pageSize = 0;
   std::uint16_t statusPort = 0;
-  std::uint8_t attribute = 7;
+  std::uint8_t attribute = platform::normalAttribute;
   std::uint16_t cursorShape = 0;  // bit 13 set: invisible
   std::uint16_t savedShape = 0;
   WriterKind writer = WriterKind::plain;

@@ -11,7 +11,6 @@ namespace daycount {
 namespace {
 
 constexpr std::uint8_t monochromeMode = 7;
-constexpr std::uint32_t romIdentificationAddress = 0xFFFEA;  // F000:FFEA
 constexpr std::string_view compaqIdentification = "COMPAQ";
 
 // The standard EGA colours, and for a monochrome display normal and intense.
@@ -22,7 +21,7 @@ constexpr std::array<std::uint8_t, 17> monochromePalette = {0,  9,  9,  9,  9,  
 
 bool romSaysCompaq(platform::Platform& host) {
   std::array<std::uint8_t, compaqIdentification.size()> bytes{};
-  host.readRom(romIdentificationAddress, bytes);
+  host.readRom(platform::romIdentificationAddress, bytes);
   return std::equal(bytes.begin(), bytes.end(), compaqIdentification.begin());
 }
 

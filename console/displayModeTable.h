@@ -10,6 +10,7 @@
 
 #include "console/consoleOutput.h"
 #include "platform/platform.h"
+#include "platform/textGrid.h"
 
 namespace daycount {
 
@@ -35,8 +36,8 @@ constexpr DisplayModeRow textRow(std::uint8_t mode, std::uint8_t columns, bool m
   row.mode = mode;
   row.statusPort = monochrome ? platform::monochromeStatusPort : platform::colourStatusPort;
   row.videoSegment = monochrome ? platform::monochromeTextSegment : platform::colourTextSegment;
-  row.pageSize = columns == 40 ? 2048 : 4096;
-  row.screenSize = screenSize(columns, 25);
+  row.pageSize = columns == platform::narrowColumns ? 2048 : 4096;
+  row.screenSize = screenSize(columns, platform::textRows);
   row.writer = writer;
   return row;
 }
@@ -44,11 +45,11 @@ constexpr DisplayModeRow textRow(std::uint8_t mode, std::uint8_t columns, bool m
 }  // namespace displayModes
 
 inline constexpr std::array<DisplayModeRow, 5> displayModeTable = {
-    displayModes::textRow(0, 40, false, WriterKind::plain),
-    displayModes::textRow(1, 40, false, WriterKind::plain),
-    displayModes::textRow(2, 80, false, WriterKind::retraceSynchronised),
-    displayModes::textRow(3, 80, false, WriterKind::retraceSynchronised),
-    displayModes::textRow(7, 80, true, WriterKind::plain),
+    displayModes::textRow(0, platform::columnsOfMode(0), false, WriterKind::plain),
+    displayModes::textRow(1, platform::columnsOfMode(1), false, WriterKind::plain),
+    displayModes::textRow(2, platform::columnsOfMode(2), false, WriterKind::retraceSynchronised),
+    displayModes::textRow(3, platform::columnsOfMode(3), false, WriterKind::retraceSynchronised),
+    displayModes::textRow(7, platform::columnsOfMode(7), true, WriterKind::plain),
 };
 
 // A page of 25 rows of cells must fit the page size the row gives it.

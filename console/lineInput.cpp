@@ -16,17 +16,19 @@
 #include <algorithm>
 
 #include "console/consoleOutput.h"
+#include "platform/biosKeys.h"
 #include "platform/fastPaths.h"
+#include "platform/textGrid.h"
 #include "runtime/programEnd.h"
 
 namespace daycount {
 
 namespace {
 
-constexpr std::uint8_t backspaceKey = 8;
-constexpr std::uint8_t escKey = 27;
-constexpr std::uint8_t enterKey = 13;
-constexpr std::uint8_t leftArrowScan = 0x4B;
+constexpr std::uint8_t backspaceKey = platform::backspaceKey.character;
+constexpr std::uint8_t escKey = platform::escKey.character;
+constexpr std::uint8_t enterKey = platform::enterKey.character;
+constexpr std::uint8_t leftArrowScan = platform::scanCode::left;
 
 }  // namespace
 
@@ -47,7 +49,7 @@ void LineInput::writeQuestion(const QuestionDescriptor& question) {
   // The prompt and "? " as one run: the cells, the cursor and its BIOS word
   // end as the writes one after the other leave them, wrapping or not. Every
   // prompt the program asks with fits in a row's width with its "? ".
-  std::array<std::uint8_t, 80> joined;
+  std::array<std::uint8_t, platform::wideColumns> joined;
   if (prompt.size() <= joined.size() - sizeof questionMark) {
     const auto end = std::copy(prompt.begin(), prompt.end(), joined.begin());
     std::copy(std::begin(questionMark), std::end(questionMark), end);
@@ -71,9 +73,8 @@ void LineInput::readLine() {
   for (;;) {
     platform::Key key;
     if (!takeTypedRun(key)) key = readKey();
-    // Every key the editor knows has a character of Esc or below, so the usual
-    // key, a byte of the answer, is told apart with one test.
-    if (key.character > escKey) {
+    // The usual key, a byte of the answer, is told apart first.
+    if (platform::isAnswerByte(key.character)) {
       takeByte(key.character);
     } else if (key.character == backspaceKey || (key.character == 0 && key.scan == leftArrowScan)) {
       if (answer_.length > 0) eraseLastCharacter();

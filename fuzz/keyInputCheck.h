@@ -162,7 +162,9 @@ inline std::string checkDecoder(const Run& run, std::vector<Key>& keys) {
     const Decoded paused = decode(run, true, KeyDecoder::escTimeoutMs);
     if (paused.keys != atOnce.keys) return "pipe input depends on time";
   }
-  if (atOnce.keys.size() > run.input.size()) return "more keys than bytes";
+  // Pipe input's last line, left without its line end, gets the Enter of one.
+  const std::size_t mostKeys = run.input.size() + (run.kind == KeyInput::pipe ? 1 : 0);
+  if (atOnce.keys.size() > mostKeys) return "more keys than bytes";
   for (const Key key : atOnce.keys) {
     if (!wellFormed(key, run.kind)) {
       return "key (" + std::to_string(key.character) + ", " + std::to_string(key.scan) +
@@ -189,6 +191,10 @@ inline std::string checkDecoder(const Run& run, std::vector<Key>& keys) {
         expected.push_back({byte, 0});
       }
     }
+    // A last line left without its line end is ended as if an LF followed it.
+    const bool lastLineOpen =
+        !run.input.empty() && run.input.back() != '\r' && run.input.back() != '\n';
+    if (run.kind == KeyInput::pipe && lastLineOpen) expected.push_back({13, 0x1C});
     if (expected != atOnce.keys) return "plain ASCII input not taken byte for byte";
   }
   keys = std::move(atOnce.keys);

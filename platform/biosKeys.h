@@ -36,4 +36,13 @@ inline constexpr Key backspaceKey{8, 0x0E};
 inline constexpr Key escKey{27, 0x01};
 inline constexpr Key noCharacterKey{0, 0};  // unnamed keys and Alt keys
 
+inline constexpr std::uint8_t deleteCharacter = 0x7F;
+
+// The characters above Esc and below DEL: every key the line editor knows has
+// a character of Esc or below, so such a key is one byte of an answer; and
+// every host reads such a byte of its input as that key by itself.
+constexpr bool isAnswerByte(std::uint8_t character) {
+  return character > escKey.character && character < deleteCharacter;
+}
+
 }  // namespace daycount::platform

@@ -4,9 +4,7 @@
 #include <array>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/cellScan.h"
 
 namespace daycount::platform {
 
@@ -124,25 +122,6 @@ static_assert(std::adjacent_find(reverseTable.begin(), reverseTable.end(),
                                  }) == reverseTable.end(),
               "no character stands at two places of the upper half");
 
-#if defined(__SSE2__)
-// Sixteen cells whose characters are all 20h to 7Eh, the bytes that are their
-// own glyphs: their character bytes, packed, are the text, stored at `out`.
-// False, with nothing stored, when one of them is another byte.
-bool plainGlyphs(const std::uint8_t* cells, char* out) {
-  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
-  const __m128i characters =
-      _mm_packus_epi16(_mm_and_si128(first, lowBytes), _mm_and_si128(second, lowBytes));
-  // Signed compares: bytes from 80h up are negative, so below 20h too.
-  const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(characters, _mm_set1_epi8(0x1F)),
-                                      _mm_cmplt_epi8(characters, _mm_set1_epi8(0x7F)));
-  if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), characters);
-  return true;
-}
-#endif
-
 }  // namespace
 
 char32_t glyphCharacter(std::uint8_t byte) { return glyphTable[byte]; }
@@ -153,20 +132,13 @@ std::string_view glyphUtf8(std::uint8_t byte) {
 }
 
 char* glyphsOfCells(const std::uint8_t* cells, std::size_t count, char* out) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= count; i += 16) {
-    if (!plainGlyphs(cells + 2 * i, out)) break;
-    out += 16;
-  }
-  // Fewer than sixteen cells left after plain groups: the group that ends with
-  // the last cell, written over the end of what is done with the same bytes.
-  if (i < count && i + 16 > count && count >= 16) {
-    const std::size_t back = i - (count - 16);
-    if (plainGlyphs(cells + 2 * (count - 16), out - back)) return out + (count - i);
-  }
-#endif
-  for (; i < count; ++i) {
+  return glyphsOfCellsAfterPlain(cells, count, copyPlainGlyphs(cells, count, out), out);
+}
+
+char* glyphsOfCellsAfterPlain(const std::uint8_t* cells, std::size_t count, std::size_t plain,
+                              char* out) {
+  out += plain;
+  for (std::size_t i = plain; i < count; ++i) {
     const Utf8Glyph& g = utf8Table[cells[2 * i]];
     // Three bytes always, the pointer moved by the glyph's own length.
     out[0] = g.bytes[0];

@@ -30,6 +30,10 @@ std::string_view glyphUtf8(std::uint8_t byte);
 // memory holds them) as UTF-8 from `out`, which has room for 3 x count bytes;
 // returns the end of what was written.
 char* glyphsOfCells(const std::uint8_t* cells, std::size_t count, char* out);
+// glyphsOfCells where the first `plain` cells are plain glyphs whose
+// characters are at `out` already (copyPlainGlyphs, scanLine).
+char* glyphsOfCellsAfterPlain(const std::uint8_t* cells, std::size_t count, std::size_t plain,
+                              char* out);
 
 // The byte at 128 to 255 that stands for `character`, if the code page has it there.
 std::optional<std::uint8_t> codePage437Byte(char32_t character);

@@ -9,7 +9,7 @@ namespace daycount::platform {
 
 namespace {
 
-constexpr std::uint8_t esc = 0x1B;
+constexpr std::uint8_t esc = escKey.character;
 
 // The escape sequences of the named keys, without their ESC, and the scan code
 // the PC keyboard gives each key: xterm's normal and application cursor keys
@@ -114,14 +114,28 @@ KeyDecoder::Alone KeyDecoder::alone(std::uint8_t byte, Key& key) {
       if (afterCarriageReturn) return Alone::noKey;
       key = enterKey;
       return Alone::key;
-    case 0x7F:
+    case deleteCharacter:
     case '\b': key = backspaceKey; return Alone::key;
-    default: key = {byte, 0}; return Alone::key;
+    default: key = ownKey(byte); return Alone::key;
   }
+}
+
+static_assert(!isAnswerByte('\r') && !isAnswerByte('\n') && !isAnswerByte('\b') &&
+                  !isAnswerByte(deleteCharacter) && !isAnswerByte(esc) && !isAnswerByte(0x80),
+              "an answer byte is none that alone tells apart, so it is always its own key");
+
+Key KeyDecoder::ownKey(std::uint8_t byte) {
+  line_ = Line::open;
+  return {byte, 0};
 }
 
 bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
   if (!idle_) return false;
+  // The usual byte, an answer byte, is one of alone's own keys.
+  if (isAnswerByte(byte)) {
+    key = ownKey(byte);
+    return true;
+  }
   if (byte == '\n' && line_ == Line::afterCarriageReturn)
     return false;  // no key: taken the long way
   return alone(byte, key) == Alone::key;
@@ -131,12 +145,9 @@ std::size_t KeyDecoder::decodeTypedRun(const std::uint8_t* bytes, std::size_t co
                                        std::uint8_t* into) {
   if (!idle_) return 0;
   std::size_t taken = 0;
-  // Each such byte is itself (alone's last case), and ends a CR's wait for its LF.
-  while (taken < count && bytes[taken] > esc && bytes[taken] < 0x7F) {
-    into[taken] = bytes[taken];
-    ++taken;
+  for (; taken < count && isAnswerByte(bytes[taken]); ++taken) {
+    into[taken] = ownKey(bytes[taken]).character;
   }
-  if (taken != 0) line_ = Line::open;
   return taken;
 }
 

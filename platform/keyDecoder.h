@@ -58,9 +58,9 @@ class KeyDecoder {
   // no character, no key waiting): its key, at once, instead of feed and
   // takeKey; false, with nothing changed, for any other byte or state.
   bool decodeAtOnce(std::uint8_t byte, Key& key);
-  // The leading bytes of `bytes` (at most `count`) that decodeAtOnce would
-  // each give as the key of a character above Esc and below DEL, copied to
-  // `into` and decoded as it would decode them; how many (none unless idle).
+  // The leading bytes of `bytes` (at most `count`) that are answer bytes
+  // (isAnswerByte), each decoded as decodeAtOnce decodes it, their
+  // characters into `into`; how many (none unless idle).
   std::size_t decodeTypedRun(const std::uint8_t* bytes, std::size_t count, std::uint8_t* into);
   // The input has ended and every key decoded from it was taken.
   bool finished() const { return ended_ && next_ == keys_.size(); }
@@ -73,6 +73,10 @@ class KeyDecoder {
   enum class Line : std::uint8_t { ended, afterCarriageReturn, open };
 
   Alone alone(std::uint8_t byte, Key& key);
+  // A byte that is its own key, inside a line: alone's last case, and all
+  // that decodeAtOnce and decodeTypedRun need of it for an answer byte
+  // (isAnswerByte), which always falls there.
+  Key ownKey(std::uint8_t byte);
   void ground(std::uint8_t byte);
   void escape(std::uint8_t byte);
   void sequenceByte(std::uint8_t byte);

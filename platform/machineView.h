@@ -26,7 +26,7 @@ class MachineView {
   // inside the display page), else the call itself.
   void storeCells(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
                   std::uint16_t count, std::uint8_t attribute) {
-    if (segment == through_.segment && offset + 2u * count <= through_.pageBytes) {
+    if (insideDisplayPage(through_.segment, through_.pageBytes, segment, offset, count)) {
       storeOnPage(*through_.page + offset, characters, count, attribute);
       return;
     }

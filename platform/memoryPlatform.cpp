@@ -1,5 +1,7 @@
 #include "platform/memoryPlatform.h"
 
+#include "platform/biosKeys.h"
+
 namespace daycount::platform {
 
 std::optional<Key> MemoryPlatform::readKey() {
@@ -13,9 +15,9 @@ void MemoryPlatform::typeText(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte == '\r' || byte == '\n') {
-      pushKey({13, 0x1C});
+      pushKey(enterKey);
     } else if (byte == '\b') {
-      pushKey({8, 0x0E});
+      pushKey(backspaceKey);
     } else {
       pushKey({byte, 0});
     }
@@ -24,7 +26,7 @@ void MemoryPlatform::typeText(std::string_view text) {
 
 void MemoryPlatform::typeLine(std::string_view line) {
   typeText(line);
-  pushKey({13, 0x1C});
+  pushKey(enterKey);
 }
 
 std::string MemoryPlatform::rowText(int row) const {

@@ -17,7 +17,7 @@ namespace daycount::platform {
 inline constexpr std::uint8_t wideMode = 3;
 inline constexpr std::uint8_t narrowMode = 1;
 // A screen that reports no size is taken as the PC's.
-inline constexpr TerminalSize unknownSize{80, 25};
+inline constexpr TerminalSize unknownSize{wideColumns, textRows};
 
 // The start mode, or why there is none (for standard error after "daycount: ").
 struct ModeChoice {

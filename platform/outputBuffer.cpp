@@ -1,8 +1,21 @@
 #include "platform/outputBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace daycount::platform {
+
+void OutputBuffer::append(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return;
+  std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+void OutputBuffer::append(char byte) {
+  if (failed_) return;
+  *room(1) = byte;
+  ++size_;
+}
 
 void OutputBuffer::grow(std::size_t count) {
   const std::size_t capacity = std::max(size_ + count, 2 * capacity_);

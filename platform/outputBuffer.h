@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -22,16 +21,8 @@ class OutputBuffer {
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-  void append(std::string_view bytes) {
-    if (failed_ || bytes.empty()) return;
-    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-    size_ += bytes.size();
-  }
-  void append(char byte) {
-    if (failed_) return;
-    *room(1) = byte;
-    ++size_;
-  }
+  void append(std::string_view bytes);
+  void append(char byte);
   // Bytes written in place: room for `count` more at the end of what is
   // gathered, then keep() with the end of what was written there (at most
   // `count` bytes on). Not for an output that failed, which keeps nothing.
@@ -40,11 +31,6 @@ class OutputBuffer {
     return block_.get() + size_;
   }
   void keep(const char* end) { size_ = static_cast<std::size_t>(end - block_.get()); }
-  // room() where the block has that room already and the output has not
-  // failed; else nullptr, and the caller takes the long way.
-  char* roomAtOnce(std::size_t count) {
-    return !failed_ && capacity_ - size_ >= count ? block_.get() + size_ : nullptr;
-  }
   // Room for `count` bytes gathered, made at once.
   void reserve(std::size_t count) {
     if (capacity_ < count) grow(count - size_);
@@ -70,7 +56,8 @@ class OutputBuffer {
   virtual bool waitWritable() { return true; }
 
  private:
-  // A larger block with room for `count` more bytes, what is gathered copied over.
+  // A larger block with room for `count` more bytes, what is gathered copied
+  // over: rare, and kept apart from every append (bench/README.md).
   [[gnu::noinline]] void grow(std::size_t count);
 
   // Not cleared when made: only the bytes below size_ are ever read.

@@ -1,11 +1,13 @@
 #include "platform/pcMachine.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "platform/cellScan.h"
+#include "platform/fastPaths.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,11 +21,11 @@ constexpr std::uint16_t biosModeOffset = 0x49;  // 0040:0049, the current mode
 
 // The display page's strip: 512 rows of the widest mode, so the page goes back
 // to the strip's start once in about five hundred scrolls.
-constexpr std::size_t stripBytes = 2u * 80 * 512;
-static_assert(2 * columnsOfMode(0) % pageRowAlignment == 0 &&
-                  2 * columnsOfMode(3) % pageRowAlignment == 0,
+constexpr std::size_t stripBytes = 2u * wideColumns * 512;
+static_assert(2 * narrowColumns % pageRowAlignment == 0 && 2 * wideColumns % pageRowAlignment == 0,
               "every row of a page on the strip starts on the boundary the strip's start does");
-static_assert(stripBytes >= 2 * 2u * 80 * textRows, "the strip holds a page and its slack");
+static_assert(stripBytes >= 2 * 2u * wideColumns * textRows,
+              "the strip holds a page and its slack");
 
 // The program's memory block, zero as DOS would not promise but as a fresh
 // process gets it: calloc takes such pages from the system untouched, so only
@@ -33,8 +35,7 @@ std::uint8_t* zeroedBlock(std::size_t bytes) {
   return static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(bytes, 1), 1));
 }
 
-// A row of 80 or 160 bytes, in 16-byte pieces. The length a constant of each
-// case, so that the copy is the pieces' moves in a row and no loop.
+// A row of 80 or 160 bytes, in 16-byte pieces, the length a constant of each case.
 template <std::size_t bytes>
 void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
   static_assert(bytes % 16 == 0, "rows are whole 16-byte pieces");
@@ -42,8 +43,8 @@ void copyRowOf(std::uint8_t* to, const std::uint8_t* from) {
 }
 
 #if defined(__SSE2__)
-// Four, eight or sixteen characters a time, interleaved with the attribute in
-// registers. A run that is not whole groups ends with the group that ends at
+// Four, eight or sixteen characters a time, interleaved with the attribute.
+// A run that is not whole groups ends with the group that ends at
 // its last character, which stores again the cells it overlaps with the same
 // bytes; no byte before the run's characters or after them is read or stored.
 void storeFourCells(std::uint8_t* cells, const std::uint8_t* characters, __m128i attributes) {
@@ -64,14 +65,11 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
   _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + 16), _mm_unpackhi_epi8(sixteen, attributes));
 }
 
-// A run of four cells or more, inlined as storeTogether is. The loops stop
-// short of the run's end, so that the group ending at the last cell is always
-// the one stored last, with no test of what is left.
-[[gnu::always_inline]] inline void storeInGroups(std::uint8_t* cells,
-                                                 const std::uint8_t* characters, std::size_t count,
-                                                 std::uint8_t attribute) {
-  // The attribute in every byte: one multiply and one shuffle, shorter than
-  // the byte broadcast's three unpacking steps.
+// A run of four cells or more. The loops stop short of the run's end, so that
+// the group ending at the last cell is always the one stored last.
+inline void storeInGroups(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                          std::uint8_t attribute) {
+  // The attribute in every byte.
   const __m128i attributes =
       _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(attribute * 0x01010101u)), 0);
   if (count < 8) {
@@ -91,28 +89,19 @@ void storeSixteenCells(std::uint8_t* cells, const std::uint8_t* characters, __m1
 }
 #endif
 
-// Characters with their attribute into cells that lie together, one by one.
-[[gnu::always_inline]] inline void storeEach(std::uint8_t* cells, const std::uint8_t* characters,
-                                             std::size_t count, std::uint8_t attribute) {
-  for (std::size_t i = 0; i < count; ++i) {
-    cells[2 * i] = characters[i];
-    cells[2 * i + 1] = attribute;
-  }
-}
-
-// Characters with their attribute into cells that lie together.
-[[gnu::always_inline]] inline void storeTogether(std::uint8_t* cells,
-                                                 const std::uint8_t* characters, std::size_t count,
-                                                 std::uint8_t attribute) {
+// Characters with their attribute into cells that lie together: a run of four
+// or more in groups where the system has them, else one by one.
+inline void storeTogether(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                          std::uint8_t attribute) {
 #if defined(__SSE2__)
-  if (count < 4) {
-    storeEach(cells, characters, count, attribute);
-    return;
+  if constexpr (fastPaths) {
+    if (count >= 4) {
+      storeInGroups(cells, characters, count, attribute);
+      return;
+    }
   }
-  storeInGroups(cells, characters, count, attribute);
-#else
-  storeEach(cells, characters, count, attribute);
 #endif
+  storeEach(cells, characters, count, attribute);
 }
 
 // Eight cells, each as its two bytes lie in memory.
@@ -121,8 +110,7 @@ using CellPiece = std::array<std::uint8_t, 16>;
 CellPiece pieceOf(std::uint8_t character, std::uint8_t attribute) {
   CellPiece piece;
 #if defined(__SSE2__)
-  // The cell as a little-endian word (character, then attribute), in every
-  // 16-bit lane of a register.
+  // The cell as a little-endian word (character, then attribute), eight times.
   _mm_storeu_si128(reinterpret_cast<__m128i*>(piece.data()),
                    _mm_set1_epi16(static_cast<std::int16_t>(character | attribute << 8)));
 #else
@@ -148,118 +136,14 @@ void fillRowOf(std::uint8_t* to, std::uint8_t character, std::uint8_t attribute)
 }
 
 // A blank or other character with its attribute into cells that lie together:
-// a whole row in 16-byte pieces, any other count as the cell stored count times.
+// the cell stored count times.
 void fillTogether(std::uint8_t* cells, std::uint16_t count, std::uint8_t character,
                   std::uint8_t attribute) {
-  if (count == columnsOfMode(3)) {
-    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
-    return;
-  }
-  if (count == columnsOfMode(0)) {
-    fillRowOf<2 * columnsOfMode(0)>(cells, character, attribute);
-    return;
-  }
-  const CellPiece piece = pieceOf(character, attribute);
-  for (std::uint16_t i = 0; i < count; ++i) std::memcpy(cells + 2 * i, piece.data(), 2);
-}
-
-// Any fill inside the display page but a wide row's: out of line, so that the
-// scroll's new blank row is filled where the console calls for it.
-[[gnu::noinline]] void fillRunOnPage(std::uint8_t* cells, std::uint16_t count,
-                                     std::uint8_t character, std::uint8_t attribute) {
-  fillTogether(cells, count, character, attribute);
-}
-
-// The blank cells' characters are those with no bit set but bit 5: a group of
-// cells is blank exactly when its characters with bit 5 cleared are all zero.
-static_assert(
-    [] {
-      for (int b = 0; b < 256; ++b) {
-        if (((b & 0xDF) == 0) != isBlankCell(static_cast<std::uint8_t>(b))) return false;
-      }
-      return true;
-    }(),
-    "the blank cells are the characters with no bit but bit 5");
-
-// The cells of a row of `columns` up to its last one that is not blank. Most
-// rows end well before the last column, so the scan starts from the end, a
-// group of cells at a time.
-#if defined(__SSE2__)
-// Sixteen cells a time: their characters, bit 5 cleared, packed into one
-// register; the highest that is not zero is the last cell of the row. A row of
-// 40 ends with a group that overlaps the blank one above it.
-static_assert(columnsOfMode(0) >= 16, "a row holds a group of sixteen cells");
-bool blankThirtyTwoCells(const std::uint8_t* cells, __m128i characterBitsButBlank) {
-  __m128i any = _mm_setzero_si128();
-  for (int part = 0; part < 4; ++part) {
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16 * part)));
-  }
-  any = _mm_and_si128(any, characterBitsButBlank);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-}
-
-// The cells of the sixteen from `cells` that are not blank, one bit each.
-unsigned notBlankOfSixteen(const std::uint8_t* cells, __m128i characterBitsButBlank) {
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 16));
-  const __m128i characters = _mm_packus_epi16(_mm_and_si128(first, characterBitsButBlank),
-                                              _mm_and_si128(second, characterBitsButBlank));
-  const auto blank =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_setzero_si128())));
-  return ~blank & 0xFFFFu;
-}
-
-// A wide row in straight-line tests: its last 32 cells first, as most rows end
-// before them; then cells 33 to 48, where most end; then a row found blank in
-// one more test of its first 32 cells.
-int lengthOfWideRow(const std::uint8_t* cells, __m128i characterBitsButBlank) {
-  static_assert(columnsOfMode(3) == 80, "a wide row is five groups of sixteen cells");
-  if (!blankThirtyTwoCells(cells + 2 * 48, characterBitsButBlank)) {
-    if (const unsigned last = notBlankOfSixteen(cells + 2 * 64, characterBitsButBlank)) {
-      return 64 + std::bit_width(last);
-    }
-    return 48 + std::bit_width(notBlankOfSixteen(cells + 2 * 48, characterBitsButBlank));
-  }
-  if (const unsigned last = notBlankOfSixteen(cells + 2 * 32, characterBitsButBlank)) {
-    return 32 + std::bit_width(last);
-  }
-  if (blankThirtyTwoCells(cells, characterBitsButBlank)) return 0;
-  if (const unsigned last = notBlankOfSixteen(cells + 2 * 16, characterBitsButBlank)) {
-    return 16 + std::bit_width(last);
-  }
-  return std::bit_width(notBlankOfSixteen(cells, characterBitsButBlank));
-}
-
-int lengthOfRow(const std::uint8_t* cells, int columns) {
-  const __m128i characterBitsButBlank = _mm_set1_epi16(0x00DF);
-  if (columns == columnsOfMode(3)) return lengthOfWideRow(cells, characterBitsButBlank);
-  for (int start = columns - 16;; start -= 16) {
-    start = std::max(start, 0);
-    if (const unsigned last = notBlankOfSixteen(cells + 2 * start, characterBitsButBlank)) {
-      return start + std::bit_width(last);
-    }
-    if (start == 0) return 0;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    cells[2 * i] = character;
+    cells[2 * i + 1] = attribute;
   }
 }
-#else
-// Eight cells a time, two 64-bit loads OR'd, then the last group cell by cell.
-static_assert(columnsOfMode(0) % 8 == 0 && columnsOfMode(3) % 8 == 0,
-              "rows are whole groups of eight cells");
-int lengthOfRow(const std::uint8_t* cells, int columns) {
-  constexpr std::uint64_t characterBitsButBlank =
-      std::endian::native == std::endian::little ? 0x00DF00DF00DF00DF : 0xDF00DF00DF00DF00;
-  int length = columns;
-  for (; length > 0; length -= 8) {
-    std::uint64_t lower = 0;
-    std::uint64_t upper = 0;
-    std::memcpy(&lower, cells + 2 * (length - 8), 8);
-    std::memcpy(&upper, cells + 2 * (length - 4), 8);
-    if (((lower | upper) & characterBitsButBlank) != 0) break;
-  }
-  while (length > 0 && isBlankCell(cells[2 * (length - 1)])) --length;
-  return length;
-}
-#endif
 
 }  // namespace
 
@@ -279,7 +163,7 @@ PcMachine::PcMachine(const MachineAnswers& answers, std::vector<std::string> env
       mode_(answers.startMode) {
   for (std::size_t i = 0; i < textBufferBytes; i += 2) {
     colourBuffer_[i] = monochromeBuffer_[i] = blankCharacter;
-    colourBuffer_[i + 1] = monochromeBuffer_[i + 1] = 7;
+    colourBuffer_[i + 1] = monochromeBuffer_[i + 1] = normalAttribute;
   }
   takePage();
   bios_[biosModeOffset] = mode_;
@@ -295,7 +179,7 @@ std::uint16_t PcMachine::largestMemoryBlockParagraphs() {
 }
 
 std::uint16_t PcMachine::equipmentList() {
-  return static_cast<std::uint16_t>(answers_.coprocessorInstalled ? 0x0002 : 0x0000);
+  return answers_.coprocessorInstalled ? equipmentCoprocessorBit : std::uint16_t{0};
 }
 
 VideoModeInfo PcMachine::currentVideoMode() { return {mode_, 0}; }
@@ -414,11 +298,9 @@ std::uint8_t PcMachine::bufferByte(std::uint16_t segment, std::uint16_t offset) 
 // The display segment itself is the one test; any other segment that the mode
 // shows as well is left to the general path.
 bool PcMachine::insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const {
-  return segment == pageSegment_ && offset + 2u * count <= pageBytes();
+  return insideDisplayPage(pageSegment_, pageBytes(), segment, offset, count);
 }
 
-// Inside the display page at once (one cell in place, a longer run out of
-// line); anywhere else out of line.
 void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            const std::uint8_t* characters, std::uint16_t count,
                            std::uint8_t attribute) {
@@ -439,15 +321,9 @@ void PcMachine::storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
     storeTogether(cells, characters, count, attribute);
     return;
   }
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::size_t at = (offset + 2u * i) % textBufferBytes;
-    *cellByte(segment, at) = characters[i];
-    *cellByte(segment, (at + 1) % textBufferBytes) = attribute;
-  }
+  storeApart(segment, offset, characters, 1, count, attribute);
 }
 
-// As storeCells: inside the display page at once (a wide row in place, any
-// other count out of line), anywhere else out of line.
 void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                           std::uint8_t character, std::uint8_t attribute) {
   videoMemoryWritten_ = true;
@@ -455,12 +331,7 @@ void PcMachine::fillCells(std::uint16_t segment, std::uint16_t offset, std::uint
     fillCellsOffPage(segment, offset, count, character, attribute);
     return;
   }
-  std::uint8_t* const cells = page_ + offset;
-  if (count == columnsOfMode(3)) {
-    fillRowOf<2 * columnsOfMode(3)>(cells, character, attribute);
-    return;
-  }
-  fillRunOnPage(cells, count, character, attribute);
+  fillTogether(page_ + offset, count, character, attribute);
 }
 
 void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
@@ -469,9 +340,15 @@ void PcMachine::fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, st
     fillTogether(cells, count, character, attribute);
     return;
   }
+  storeApart(segment, offset, &character, 0, count, attribute);
+}
+
+void PcMachine::storeApart(std::uint16_t segment, std::uint16_t offset,
+                           const std::uint8_t* characters, std::size_t characterStep,
+                           std::uint16_t count, std::uint8_t attribute) {
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = (offset + 2u * i) % textBufferBytes;
-    *cellByte(segment, at) = character;
+    *cellByte(segment, at) = characters[i * characterStep];
     *cellByte(segment, (at + 1) % textBufferBytes) = attribute;
   }
 }
@@ -480,10 +357,12 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
                           std::uint16_t count) {
   videoMemoryWritten_ = true;
   // The window's scroll, the common move, is known by its four arguments at once.
-  if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
-      segment == pageSegment_) {
-    scrollWindowPage<false>(0);
-    return;
+  if constexpr (fastPaths) {
+    if (destination == 0 && source == windowRowsSource_ && count == windowRowsCount_ &&
+        segment == pageSegment_) {
+      scrollWindowPage<false>(0);
+      return;
+    }
   }
   moveBlock(segment, destination, source, count);
 }
@@ -493,10 +372,12 @@ void PcMachine::moveCells(std::uint16_t segment, std::uint16_t destination, std:
 // line.
 void PcMachine::scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
                                  std::uint8_t rows, std::uint8_t attribute) {
-  if (offset == 0 && segment == pageSegment_ && columns == pageColumns_ && rows == textRows) {
-    videoMemoryWritten_ = true;
-    scrollWindowPage<true>(attribute);
-    return;
+  if constexpr (fastPaths) {
+    if (offset == 0 && segment == pageSegment_ && columns == pageColumns_ && rows == textRows) {
+      videoMemoryWritten_ = true;
+      scrollWindowPage<true>(attribute);
+      return;
+    }
   }
   scrollOtherWindow(segment, offset, columns, rows, attribute);
 }
@@ -510,17 +391,15 @@ void PcMachine::scrollOtherWindow(std::uint16_t segment, std::uint16_t offset, s
 template <bool blankRow>
 void PcMachine::scrollWindowPage(std::uint8_t attribute) {
   windowScrolling();
-  static_assert(2 * columnsOfMode(0) == 80 && 2 * columnsOfMode(3) == 160, "the rows' lengths");
-  if (columns() == columnsOfMode(3)) {
-    scrollPage<2 * columnsOfMode(3), blankRow>(attribute);
+  if (columns() == wideColumns) {
+    scrollPage<2 * wideColumns, blankRow>(attribute);
   } else {
-    scrollPage<2 * columnsOfMode(0), blankRow>(attribute);
+    scrollPage<2 * narrowColumns, blankRow>(attribute);
   }
 }
 
-// Out of line, so that the window's scroll does not carry this path's set-up.
-[[gnu::noinline]] void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination,
-                                            std::uint16_t source, std::uint16_t count) {
+void PcMachine::moveBlock(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
+                          std::uint16_t count) {
   const std::size_t bytes = 2u * count;
   if (destination + bytes > textBufferBytes || source + bytes > textBufferBytes) return;
   const std::size_t rowBytes = 2u * columns();
@@ -564,12 +443,12 @@ void PcMachine::writePort(std::uint16_t port, std::uint8_t value) {
 }
 
 void PcMachine::readRom(std::uint32_t address, std::span<std::uint8_t> into) {
-  constexpr std::uint32_t identificationAddress = 0xFFFEA;
   for (std::size_t i = 0; i < into.size(); ++i) {
     const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-    into[i] = at >= identificationAddress && at < identificationAddress + 6
-                  ? answers_.romIdentification[at - identificationAddress]
-                  : 0xFF;
+    into[i] =
+        at >= romIdentificationAddress && at < romIdentificationAddress + romIdentificationBytes
+            ? answers_.romIdentification[at - romIdentificationAddress]
+            : 0xFF;
   }
 }
 
@@ -590,7 +469,7 @@ std::uint8_t PcMachine::cellAttribute(int row, int column) const {
 }
 
 int PcMachine::rowLength(int row) const {
-  return lengthOfRow(page_ + 2u * (row - 1) * columns(), columns());
+  return static_cast<int>(cellsToLastShown(page_ + 2u * (row - 1) * columns(), columns()));
 }
 
 int PcMachine::cursorRow() const { return bios_[biosCursorWordOffset + 1] + 1; }

@@ -1,9 +1,10 @@
 // The part of the PC that every host shares: the adapters' text buffers, the
 // BIOS data area, the status and mode-control ports, the video BIOS answers and
-// the program's memory block. The hosts (in-memory, pipe, terminal) derive from
-// it and add where keys come from and how the grid reaches the user.
+// the program's memory block. Every host derives from it (the in-memory host of
+// the tests, and each system's pipe, terminal, console and page hosts) and adds
+// where keys come from and how the grid reaches the user.
 //
-// What it answers, as a host must (see the README's host notes): DOS 3.30, an
+// What it answers, the same on every host: DOS 3.30, an
 // 80286-or-later processor, a coprocessor where the host has hardware 80-bit
 // arithmetic, the start mode with page 0 and the cursor at the top-left corner
 // with shape 0607h, no EGA, a VGA with a colour display, no COMPAQ ROM, and a
@@ -31,16 +32,13 @@
 
 #include "platform/cells.h"
 #include "platform/platform.h"
+#include "platform/textGrid.h"
 #include "platform/writeThrough.h"
 
 namespace daycount::platform {
 
 inline constexpr std::size_t textBufferBytes = 32768;
 inline constexpr std::size_t pageRowAlignment = 16;
-
-// The text modes' grids: 40 x 25 in modes 0 and 1, 80 x 25 in modes 2, 3 and 7.
-constexpr std::uint8_t columnsOfMode(std::uint8_t mode) { return mode <= 1 ? 40 : 80; }
-inline constexpr std::uint8_t textRows = 25;
 
 // What takeTypedKeys took: `bytes` typed bytes, then `key` when `keyAfter`.
 struct TypedKeys {
@@ -58,7 +56,7 @@ struct MachineAnswers {
   CursorInfo startCursor{0, 0, 0x0607};
   EgaInformation ega{};                        // no EGA answers
   DisplayCombination combination{0x1A, 0x08};  // a VGA with a colour display
-  std::array<std::uint8_t, 6> romIdentification{'I', 'B', 'M', ' ', 'P', 'C'};
+  std::array<std::uint8_t, romIdentificationBytes> romIdentification{'I', 'B', 'M', ' ', 'P', 'C'};
   std::uint32_t memoryKib = 640;  // the program's memory block
 };
 
@@ -90,11 +88,8 @@ class PcMachine : public Platform {
                  std::uint8_t character, std::uint8_t attribute) override;
   void moveCells(std::uint16_t segment, std::uint16_t destination, std::uint16_t source,
                  std::uint16_t count) override;
-  // Out of line, so that the console's scroll keeps no arguments for the
-  // other windows' two calls.
-  [[gnu::noinline]] void scrollTextWindow(std::uint16_t segment, std::uint16_t offset,
-                                          std::uint8_t columns, std::uint8_t rows,
-                                          std::uint8_t attribute) override;
+  void scrollTextWindow(std::uint16_t segment, std::uint16_t offset, std::uint8_t columns,
+                        std::uint8_t rows, std::uint8_t attribute) override;
 
   std::uint8_t readPort(std::uint16_t port) override;
   void writePort(std::uint16_t port, std::uint8_t value) override;
@@ -112,7 +107,7 @@ class PcMachine : public Platform {
 
   // ---- beside the host's calls, for speed (machineView.h) -------------------
   // Keys already at hand, taken without waiting: those that are each one byte
-  // of an answer (a character above Esc and below DEL), at most `most` of them,
+  // of an answer (isAnswerByte, biosKeys.h), at most `most` of them,
   // into `into`, then the key after them when that is at hand too; `typed`
   // says what was taken. The keys after those come through readKey. A host
   // that reads its keys one at a time takes none.
@@ -182,13 +177,16 @@ class PcMachine : public Platform {
   // Whether the cells lie inside the display page (and so together in the strip).
   bool insidePage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count) const;
   // storeCells and fillCells for the cells that do not lie inside the display
-  // page, out of line so that the usual store and fill stay small.
-  [[gnu::noinline]] void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
-                                           const std::uint8_t* characters, std::uint16_t count,
-                                           std::uint8_t attribute);
-  [[gnu::noinline]] void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset,
-                                          std::uint16_t count, std::uint8_t character,
-                                          std::uint8_t attribute);
+  // page.
+  void storeCellsOffPage(std::uint16_t segment, std::uint16_t offset,
+                         const std::uint8_t* characters, std::uint16_t count,
+                         std::uint8_t attribute);
+  void fillCellsOffPage(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                        std::uint8_t character, std::uint8_t attribute);
+  // Cells that do not lie together (round the buffer's end, across the page's
+  // edge), one by one: the character of cell i at characters[i x characterStep].
+  void storeApart(std::uint16_t segment, std::uint16_t offset, const std::uint8_t* characters,
+                  std::size_t characterStep, std::uint16_t count, std::uint8_t attribute);
   // The display page into the strip, and back into its buffer (around a mode set).
   void takePage();
   void givePageBack();
@@ -197,12 +195,12 @@ class PcMachine : public Platform {
   template <std::size_t rowBytes, bool blankRow>
   void scrollPage(std::uint8_t attribute);
   // The window's scroll as moveCells sees it (blankRow false) or as
-  // scrollTextWindow does (true): the host told, then the page slid. Out of
-  // line, with nothing of the caller's kept across the host's hook.
+  // scrollTextWindow does (true): the host told, then the page slid.
   template <bool blankRow>
-  [[gnu::noinline]] void scrollWindowPage(std::uint8_t attribute);
+  void scrollWindowPage(std::uint8_t attribute);
   // scrollTextWindow for any window but the display page's, as its two calls;
-  // out of line, so that the display page's scroll saves no registers for it.
+  // a call of its own, which keeps the display page's scroll, the one made at
+  // every line end, short (bench/README.md).
   [[gnu::noinline]] void scrollOtherWindow(std::uint16_t segment, std::uint16_t offset,
                                            std::uint8_t columns, std::uint8_t rows,
                                            std::uint8_t attribute);
@@ -219,7 +217,7 @@ class PcMachine : public Platform {
   // The display page's strip (its length in pcMachine.cpp), on a boundary of
   // pageRowAlignment, as the page's rows are promised (displayPage).
   struct alignas(pageRowAlignment) StripBytes {
-    std::uint8_t bytes[2u * 80 * 512];
+    std::uint8_t bytes[2u * wideColumns * 512];
   };
   std::unique_ptr<StripBytes> strip_;
   std::uint8_t* page_ = nullptr;  // the display page's first byte, in the strip

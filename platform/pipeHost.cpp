@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fastPaths.h"
 #include "platform/transcriptLines.h"
 
 namespace daycount::platform {
@@ -9,7 +10,6 @@ namespace daycount::platform {
 namespace {
 
 constexpr std::size_t inputBlockBytes = 65536;
-constexpr std::size_t outputBlockBytes = 65536;
 
 }  // namespace
 
@@ -44,22 +44,10 @@ void PipeHost::writeStandardOutput(std::string_view text) {
   flushIfFull();
 }
 
-// Flattened, so that the usual row's line (plain glyphs, written in place in
-// a block with room) is built in this frame, with no call and no registers
-// saved; anything else is the long way, a tail call.
+// The line is written in place: the block has room for one whenever it is
+// not full, and it is flushed once full, so it never grows past a block and a
+// line. The row's scan and glyphs are made within this call (bench/README.md).
 [[gnu::flatten]] void PipeHost::windowScrolling() {
-  char* const out = output_->roomAtOnce(transcriptLineBytes);
-  char* const end = out == nullptr ? nullptr : writePlainTranscriptRow(*this, 1, out);
-  if (end == nullptr) {
-    writeScrolledRow();
-    return;
-  }
-  output_->keep(end);
-  flushIfFull();
-}
-
-void PipeHost::writeScrolledRow() {
-  // Written in place: the block has room for a line whenever it is not full.
   if (!output_->failed())
     output_->keep(writeTranscriptRow(*this, 1, output_->room(transcriptLineBytes)));
   flushIfFull();
@@ -70,7 +58,7 @@ void PipeHost::flushIfFull() {
 }
 
 // Most keys are a byte of the block already read that is a key by itself:
-// that case is a few tests and no call, the rest goes the long way.
+// that one is taken at once, the rest through the decoder step by step.
 inline bool PipeHost::takeKeyAtOnce(Key& key) {
   if (inputPosition_ < inputFilled_ && decoder_.decodeAtOnce(input_[inputPosition_], key)) {
     ++inputPosition_;
@@ -80,14 +68,21 @@ inline bool PipeHost::takeKeyAtOnce(Key& key) {
 }
 
 std::optional<Key> PipeHost::readKey() {
-  Key key;
-  if (takeKeyAtOnce(key)) return key;
+  if constexpr (fastPaths) {
+    Key key;
+    if (takeKeyAtOnce(key)) return key;
+  }
   return decodeKey();
 }
 
 // Only from the block already read: a typed answer mostly arrives in one block
-// with its line end, which is then the key after the bytes.
+// with its line end, which is then the key after the bytes. Without the fast
+// paths the host reads its keys one at a time and takes none here.
 void PipeHost::takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& typed) {
+  if constexpr (!fastPaths) {
+    typed = {};
+    return;
+  }
   const std::size_t count = std::min<std::size_t>(most, inputFilled_ - inputPosition_);
   const std::size_t taken = decoder_.decodeTypedRun(input_.get() + inputPosition_, count, into);
   inputPosition_ += taken;
@@ -95,8 +90,7 @@ void PipeHost::takeTypedKeys(std::uint8_t* into, std::uint16_t most, TypedKeys& 
   typed.keyAfter = takeKeyAtOnce(typed.key);
 }
 
-// Kept out of line, so that readKey's common case saves no registers for it.
-[[gnu::noinline]] std::optional<Key> PipeHost::decodeKey() {
+std::optional<Key> PipeHost::decodeKey() {
   for (;;) {
     if (const auto waiting = decoder_.takeKey()) return waiting;
     if (decoder_.finished() || output_->failed()) return std::nullopt;

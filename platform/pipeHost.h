@@ -30,6 +30,10 @@ namespace daycount::platform {
 
 class PipeHost : public Host {
  public:
+  // Output leaves in writes of about a block: once a block's worth is
+  // gathered it is written, so no write is larger than a block and a line.
+  static constexpr std::size_t outputBlockBytes = 65536;
+
   PipeHost(const MachineAnswers& answers, std::vector<std::string> environment,
            std::unique_ptr<OutputBuffer> output);
   ~PipeHost() override;
@@ -43,7 +47,8 @@ class PipeHost : public Host {
   // The final screen, once, then everything gathered out; for restoreHandlers.
   void finishTranscript();
   // Everything gathered out now (before a system's host undoes its own set-up).
-  // Out of line, so that the scroll's line keeps no registers for it.
+  // A call of its own, kept apart from the scroll's line, which flushes once a
+  // block (bench/README.md).
   [[gnu::noinline]] void flushOutput();
 
   // Reads the next block of input into `into`, waiting as long as the channel
@@ -52,9 +57,6 @@ class PipeHost : public Host {
 
  private:
   void flushIfFull();
-  // The line of the row leaving the screen, any row into any block: the scroll's
-  // long way, out of line.
-  [[gnu::noinline]] void writeScrolledRow();
   // The next key when it is a byte of the block already read that is a key by
   // itself; false, with nothing taken, otherwise.
   bool takeKeyAtOnce(Key& key);

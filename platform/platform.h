@@ -1,9 +1,10 @@
 // The host layer: one interface for everything the PC gave the program.
 //
 // Every layer above platform/ reaches the host only through this class, so the
-// whole program runs against the in-memory host in tests and against a POSIX
-// terminal or pipe in production. The calls mirror the PC services they stand
-// for (DOS functions, video BIOS functions, video memory, I/O ports, the BIOS
+// whole program runs against the in-memory host in tests and against each
+// system's hosts in production: a terminal or pipe (platform/posix/), a
+// console or pipe (platform/windows/), a browser page (platform/web/). The calls mirror the PC
+// services they stand for (DOS functions, video BIOS functions, video memory, I/O ports, the BIOS
 // data area, the BIOS keyboard service); their numbers are given beside each.
 //
 // Video memory is reached only through storeCells/fillCells/moveCells, never as
@@ -75,6 +76,11 @@ inline constexpr std::uint16_t monochromeStatusPort = 0x3BA;
 inline constexpr std::uint16_t colourModeControlPort = 0x3D8;
 inline constexpr std::uint16_t biosModeControlOffset = 0x65;  // 0040:0065
 inline constexpr std::uint16_t biosTickCountOffset = 0x6C;    // 0040:006C, 32 bits
+// The equipment list's bit for an installed coprocessor (interrupt 11h).
+inline constexpr std::uint16_t equipmentCoprocessorBit = 0x0002;
+// Where the ROM holds its identification text (F000:FFEA), six bytes.
+inline constexpr std::uint32_t romIdentificationAddress = 0xFFFEA;
+inline constexpr std::size_t romIdentificationBytes = 6;
 
 class Platform {
  public:
@@ -96,7 +102,7 @@ class Platform {
 
   // ---- processor and equipment -------------------------------------------
   virtual ProcessorClass processorClass() = 0;
-  virtual std::uint16_t equipmentList() = 0;  // interrupt 11h; bit 1: coprocessor
+  virtual std::uint16_t equipmentList() = 0;  // interrupt 11h (equipmentCoprocessorBit)
   // The non-waiting coprocessor probe of an 8086-class machine: true when the
   // stored status word's low byte came back 0.
   virtual bool probeCoprocessor() = 0;

@@ -12,15 +12,15 @@
 namespace daycount::platform {
 
 struct TerminalSize {
-  int columns = 80;
-  int rows = 25;
+  int columns = wideColumns;
+  int rows = textRows;
 };
 
 // What the PC shows: the display page and the cursor.
 struct ScreenImage {
   std::span<const std::uint8_t> cells;  // character and attribute of each cell, row by row
-  int columns = 80;
-  int rows = 25;
+  int columns = wideColumns;
+  int rows = textRows;
   int cursorRow = 1;     // from 1
   int cursorColumn = 1;  // from 1; beyond the last column while a wrap is pending
   bool cursorVisible = false;

@@ -12,16 +12,11 @@
 namespace daycount::platform {
 
 // The most bytes a row's line takes: every glyph at most three bytes, then "\n".
-inline constexpr std::size_t transcriptLineBytes = 3 * 80 + 1;
+inline constexpr std::size_t transcriptLineBytes = 3 * wideColumns + 1;
 
 // One row (from 1) as its transcript line, written from `out`, which has room
 // for transcriptLineBytes; returns the end of what was written.
 char* writeTranscriptRow(const PcMachine& machine, int row, char* out);
-
-// writeTranscriptRow for the usual row, whose cells are plain glyphs up to its
-// trailing blanks, made at once; nullptr (and bytes written past `out` that
-// mean nothing) for any other row, or where the system has no such shortcut.
-char* writePlainTranscriptRow(const PcMachine& machine, int row, char* out);
 
 // One row (from 1) as its transcript line.
 void appendTranscriptRow(const PcMachine& machine, int row, std::string& into);

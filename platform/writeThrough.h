@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/fastPaths.h"
+
 namespace daycount::platform {
 
 inline constexpr std::uint16_t biosCursorWordOffset = 0x50;   // 0040:0050 + 2 x page
@@ -26,17 +28,35 @@ struct WriteThrough {
   std::uint8_t* bios = nullptr;         // the data area's 256 bytes; nullptr: every write a call
 };
 
-// A run of cells inside the display page, of any length but one.
+// Whether the cells [offset, offset + 2 x count) of `segment` lie inside the
+// display page: the page of `pageBytes` from offset 0 of `pageSegment`.
+constexpr bool insideDisplayPage(std::uint32_t pageSegment, std::size_t pageBytes,
+                                 std::uint16_t segment, std::uint16_t offset, std::uint16_t count) {
+  return segment == pageSegment && offset + 2u * count <= pageBytes;
+}
+
+// Characters with their attribute into cells that lie together, one by one:
+// the cell store itself, of which the other forms are shortcuts.
+inline void storeEach(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
+                      std::uint8_t attribute) {
+  for (std::size_t i = 0; i < count; ++i) {
+    cells[2 * i] = characters[i];
+    cells[2 * i + 1] = attribute;
+  }
+}
+
+// A run of cells inside the display page, in groups where the system has them.
 void storeRunOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
                     std::uint8_t attribute);
 
-// Cells that lie together in the page: one cell at once, a longer run by storeRunOnPage.
+// Cells that lie together in the page: the usual one, an echoed key, in place.
 inline void storeOnPage(std::uint8_t* cells, const std::uint8_t* characters, std::size_t count,
                         std::uint8_t attribute) {
-  if (count == 1) {
-    cells[0] = characters[0];
-    cells[1] = attribute;
-    return;
+  if constexpr (fastPaths) {
+    if (count == 1) {
+      storeEach(cells, characters, 1, attribute);
+      return;
+    }
   }
   storeRunOnPage(cells, characters, count, attribute);
 }

@@ -58,7 +58,7 @@ void probeMachine(RuntimeCore& core, ProgramImage& image) {
   if (profile.switchGiven(EnvironmentSwitch::coprocessor87)) {
     profile.hasCoprocessor = profile.switchYes(EnvironmentSwitch::coprocessor87);
   } else if (profile.processorClass == platform::ProcessorClass::i80286OrLater) {
-    profile.hasCoprocessor = (core.host.equipmentList() & 0x0002) != 0;
+    profile.hasCoprocessor = (core.host.equipmentList() & platform::equipmentCoprocessorBit) != 0;
   } else {
     profile.hasCoprocessor = core.host.probeCoprocessor();
   }

@@ -56,7 +56,7 @@ void ConsoleWindow::clear() {
     DWORD done = 0;
     FillConsoleOutputCharacterW(screen_, L' ', width, COORD{window_.Left, row}, &done);
     FillConsoleOutputAttribute(screen_, 0, width, COORD{window_.Left, row}, &done);
-    FillConsoleOutputAttribute(screen_, 7, width, COORD{window_.Left, row}, &done);
+    FillConsoleOutputAttribute(screen_, normalAttribute, width, COORD{window_.Left, row}, &done);
   }
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<iconv.h>)
+#if defined(_WIN32)
+#include <windows.h>
+#elif __has_include(<iconv.h>)
 #include <iconv.h>
 #endif
 
@@ -17,6 +19,54 @@
 namespace daycount::platform {
 namespace {
 
+#if defined(_WIN32)
+// The system's own character conversions (MultiByteToWideChar with code page
+// 437 and UTF-8, WideCharToMultiByte to UTF-8), sources that share nothing
+// with the program's table; nothing where the system cannot convert.
+std::optional<std::string> utf8OfUtf16(const std::wstring& utf16) {
+  std::string out(16, '\0');
+  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(),
+                                    static_cast<int>(utf16.size()), out.data(),
+                                    static_cast<int>(out.size()), nullptr, nullptr);
+  if (n <= 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::optional<std::wstring> utf16Of(UINT codePage, std::string_view bytes) {
+  std::wstring out(8, L'\0');
+  const int n =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(),
+                          static_cast<int>(bytes.size()), out.data(), static_cast<int>(out.size()));
+  if (n <= 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+std::optional<std::string> utf8OfCodePage437(std::uint8_t byte) {
+  const char in = static_cast<char>(byte);
+  const auto utf16 = utf16Of(437, std::string_view(&in, 1));
+  if (!utf16) return std::nullopt;
+  return utf8OfUtf16(*utf16);
+}
+
+std::optional<std::string> utf8OfCharacter(char32_t c) {
+  if (c >= 0x10000) {
+    const char32_t v = c - 0x10000;
+    return utf8OfUtf16(
+        {static_cast<wchar_t>(0xD800 + (v >> 10)), static_cast<wchar_t>(0xDC00 + (v & 0x3FF))});
+  }
+  return utf8OfUtf16(std::wstring(1, static_cast<wchar_t>(c)));
+}
+
+std::optional<char32_t> characterOfUtf8(const std::string& utf8) {
+  const auto utf16 = utf16Of(CP_UTF8, utf8);
+  if (!utf16 || utf16->size() != 1) return std::nullopt;
+  return static_cast<char32_t>((*utf16)[0]);
+}
+
+constexpr const char* systemConversionMissing = "the system has no code page 437 conversion";
+#else
 // The system's own character conversion (iconv), a source that shares
 // nothing with the program's table: `bytes` from one encoding to another, or
 // nothing where the system cannot convert them.
@@ -58,6 +108,9 @@ std::optional<char32_t> characterOfUtf8(const std::string& utf8) {
   return c;
 }
 
+constexpr const char* systemConversionMissing = "the system's iconv has no CP437 conversion";
+#endif
+
 // The pictographs of bytes 1 to 31, in order, and of 127, from the code
 // page's published chart.
 constexpr char32_t chartPictographs[] = {
@@ -84,7 +137,7 @@ TEST(CodePage437, LowerHalfIsThePublishedChart) {
       EXPECT_EQ(codePage437Byte(chartGlyph(b)), std::nullopt) << b;
     }
   }
-  if (!utf8OfCharacter(U'A')) GTEST_SKIP() << "the system's iconv cannot convert UTF-32 to UTF-8";
+  if (!utf8OfCharacter(U'A')) GTEST_SKIP() << "the system cannot convert characters to UTF-8";
   for (int b = 0; b < 128; ++b) {
     EXPECT_EQ(glyphUtf8(static_cast<std::uint8_t>(b)), utf8OfCharacter(chartGlyph(b))) << b;
   }
@@ -93,7 +146,7 @@ TEST(CodePage437, LowerHalfIsThePublishedChart) {
 // Bytes 128 to 254 show what the system's conversion from code page 437
 // gives; 255, the no-break space, shows as a blank.
 TEST(CodePage437, UpperHalfIsTheSystemsConversion) {
-  if (!utf8OfCodePage437(0x80)) GTEST_SKIP() << "the system's iconv has no CP437 conversion";
+  if (!utf8OfCodePage437(0x80)) GTEST_SKIP() << systemConversionMissing;
   for (int b = 128; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     const auto utf8 = utf8OfCodePage437(byte);
@@ -115,7 +168,7 @@ TEST(CodePage437, UpperHalfIsTheSystemsConversion) {
 // conversion gives, 255 for the no-break space included, and no other
 // character becomes a byte at all.
 TEST(CodePage437, TypedCharactersAreTheSystemsConversionReversed) {
-  if (!utf8OfCodePage437(0x80)) GTEST_SKIP() << "the system's iconv has no CP437 conversion";
+  if (!utf8OfCodePage437(0x80)) GTEST_SKIP() << systemConversionMissing;
   std::map<char32_t, std::uint8_t> systemBytes;
   for (int b = 128; b < 256; ++b) {
     const auto utf8 = utf8OfCodePage437(static_cast<std::uint8_t>(b));
