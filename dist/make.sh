@@ -46,12 +46,22 @@ buildFolder build-package all cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Rel
 cp "build-package/daycount_${version}_amd64.deb" "$out/"
 
 # The arm64 package's library dependencies come from the cross libc's own
-# records (libc6-arm64-cross), which name the arm64 libc6.
+# records (libc6-arm64-cross), which name the libc6 "libc6:arm64"; on an arm64
+# machine that is plain libc6, as a native build would say it.
+plainDepends() {
+  local package=$1 tree
+  tree=$(mktemp -d)
+  dpkg-deb -R "$package" "$tree/root"
+  sed -i 's/\blibc6:arm64\b/libc6/g' "$tree/root/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$tree/root" "$package" >/dev/null
+  rm -rf "$tree"
+}
 if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1; then
   buildFolder build-aarch64 all cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
     -DCMAKE_BUILD_TYPE=Release -DDAYCOUNT_WERROR=ON
   (cd build-aarch64 && DEB_HOST_ARCH=arm64 LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib cpack -G DEB >/dev/null)
   cp "build-aarch64/daycount_${version}_arm64.deb" "$out/"
+  plainDepends "$out/daycount_${version}_arm64.deb"
 else
   echo "== no aarch64 cross compiler (apt-get install g++-aarch64-linux-gnu): no arm64 package"
 fi
