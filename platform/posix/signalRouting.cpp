@@ -18,6 +18,9 @@ extern "C" void recordSignal(int signal) {
   // A continue cancels a stop not yet acted on: the system has dropped that
   // stop by now, and the program must not keep it alive in its own record.
   if (signal == SIGCONT) received[SIGTSTP] = 0;
+  // And a stop makes an earlier continue old news: only a continue after the
+  // latest stop may cancel it.
+  if (signal == SIGTSTP) received[SIGCONT] = 0;
   const char byte = 1;
   // A full pipe already wakes the wait; the lost byte does not matter.
   [[maybe_unused]] const ssize_t n = ::write(wakeWrite, &byte, 1);
@@ -92,13 +95,28 @@ bool SignalRouting::anyReceived() const {
   return false;
 }
 
+// The stop is made pending first, with SIGTSTP blocked, and the record of a
+// continue read only then: a continue that came before that point is in the
+// record, and one that comes after it makes the system drop the pending stop.
+// So a continue at any moment after the stop was taken cancels it.
 void SignalRouting::stopProcess() {
+  sigset_t stopOnly;
+  sigemptyset(&stopOnly);
+  sigaddset(&stopOnly, SIGTSTP);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &stopOnly, &before);
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   ::sigaction(SIGTSTP, &byDefault, nullptr);
-  // A continue that came while the terminal was being given back ends the stop before it began.
-  if (received[SIGCONT] == 0) ::raise(SIGTSTP);
+  ::raise(SIGTSTP);
+  if (received[SIGCONT] != 0) {
+    // Ignoring a signal drops it where it is pending.
+    struct sigaction ignored = byDefault;
+    ignored.sa_handler = SIG_IGN;
+    ::sigaction(SIGTSTP, &ignored, nullptr);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   const struct sigaction action = recordingAction();
   ::sigaction(SIGTSTP, &action, nullptr);
 }

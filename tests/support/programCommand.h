@@ -21,6 +21,13 @@ namespace daycount::testing {
 
 inline bool underEmulator() { return !std::string_view(DAYCOUNT_PROGRAM_EMULATOR).empty(); }
 
+// Whether the emulator is a processor emulator (qemu-user), which delivers the
+// program's signals itself: a stop and a continue that meet there do not meet
+// as they do in the system.
+inline bool signalsEmulated() {
+  return std::string_view(DAYCOUNT_PROGRAM_EMULATOR).find("qemu") != std::string_view::npos;
+}
+
 inline std::vector<std::string> programCommand() {
   std::vector<std::string> words;
   std::istringstream emulator(DAYCOUNT_PROGRAM_EMULATOR);

@@ -186,6 +186,10 @@ pid_t startAsJob(const std::string& slaveName, int report) {
 // While the terminal does not read, both are certain to come before the
 // program can act on the stop; while it reads, now and then they do.
 TEST(StalledTerminal, StopAndContinueTogetherLeaveTheProgramRunning) {
+  if (testing::signalsEmulated()) {
+    GTEST_SKIP() << "the program runs under a processor emulator here, which keeps its own queue "
+                    "of the program's signals: a continue does not drop a pending stop there";
+  }
   for (const bool stalled : {false, true}) {
     SCOPED_TRACE(stalled ? "while the terminal does not read" : "the terminal reading");
     const int master = openMaster();
