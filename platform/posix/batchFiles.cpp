@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/batchStreams.h"
+#include "platform/posix/descriptorReader.h"
 #include "platform/posix/descriptorWriter.h"
 
 namespace daycount::platform {
@@ -63,11 +64,7 @@ class DescriptorBatchStreams final : public BufferedBatchStreams {
     return true;
   }
   std::ptrdiff_t readBytes(char* into, std::size_t size) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, into, size);
-      if (n < 0 && errno == EINTR) continue;
-      return n;
-    }
+    return readWaiting(fd_, into, size);
   }
 
  private:

@@ -1,10 +1,6 @@
 #include "platform/posix/pipePlatform.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "platform/posix/descriptorReader.h"
 #include "platform/posix/descriptorWriter.h"
 
 namespace daycount::platform {
@@ -39,17 +35,8 @@ void PipePlatform::restoreHandlers() {
 }
 
 std::size_t PipePlatform::readInput(std::uint8_t* into, std::size_t capacity) {
-  for (;;) {
-    const ssize_t n = ::read(inputFd_, into, capacity);
-    if (n > 0) return static_cast<std::size_t>(n);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Someone made the descriptor non-blocking: no byte yet is a wait, not the end.
-      pollfd ready{inputFd_, POLLIN, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    return 0;
-  }
+  const ssize_t n = readWaiting(inputFd_, into, capacity);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 }  // namespace daycount::platform

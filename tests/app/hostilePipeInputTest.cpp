@@ -252,36 +252,50 @@ TEST_F(UnusableOutput, FullPipeWhoseReaderGoesAway) {
 
 // Standard input left non-blocking by whoever started the program (the flag
 // belongs to the open pipe, which the program shares with the one who made
-// it): a read that finds no byte yet is a wait for input, not its end.
+// it): a read that finds no byte yet is a wait for input, not its end, in the
+// dialogue and in --batch alike.
 TEST(HostilePipeInput, NonBlockingStandardInputWaitsForTheRest) {
 #if defined(_WIN32)
   GTEST_SKIP() << "a non-blocking descriptor is a POSIX system's matter";
 #else
-  int in[2], out[2], err[2];
-  ASSERT_TRUE(makePipe(in));
-  ASSERT_TRUE(makePipe(out));
-  ASSERT_TRUE(makePipe(err));
-  ASSERT_EQ(fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string first;
+    std::string rest;
+    std::string shown;
+  } cases[] = {
+      {"dialogue", {}, "J\n", "1\n1\n2000\nAD\nN\n", julianResult},
+      {"batch", {"--batch"}, "J 1 1 ", "2000 AD\n", "J,1,1,2000,AD,G,14,1,2000,AD,2451558,\n"},
+  };
   testing::ignoreBrokenPipes();  // a program that ended early must not take the test along
-  const ChildProcess child = startBinary({}, {in[0], out[1], err[1]});
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  // Each part finds the program waiting with the pipe empty (pipe mode shows
-  // nothing before rows leave the screen, so there is no prompt to wait for).
-  BinaryRun run;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_EQ(write(in[1], "J\n", 2), 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const std::string rest = "1\n1\n2000\nAD\nN\n";
-  EXPECT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-  close(in[1]);
-  run.standardOutput = readToEnd(out[0]);
-  run.standardError = readToEnd(err[0]);
-  waitForBinary(child, run);
-  expectCleanEnd(run, "non-blocking");
-  EXPECT_NE(run.standardOutput.find(julianResult), std::string::npos) << run.standardOutput;
-  EXPECT_NE(run.standardOutput.find(closing), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2], out[2], err[2];
+    ASSERT_TRUE(makePipe(in));
+    ASSERT_TRUE(makePipe(out));
+    ASSERT_TRUE(makePipe(err));
+    ASSERT_EQ(fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
+    const ChildProcess child = startBinary(c.arguments, {in[0], out[1], err[1]});
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Each part finds the program waiting with the pipe empty (pipe mode shows
+    // nothing before rows leave the screen, so there is no prompt to wait for).
+    BinaryRun run;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(write(in[1], c.first.data(), c.first.size()), static_cast<ssize_t>(c.first.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(write(in[1], c.rest.data(), c.rest.size()), static_cast<ssize_t>(c.rest.size()));
+    close(in[1]);
+    run.standardOutput = readToEnd(out[0]);
+    run.standardError = readToEnd(err[0]);
+    waitForBinary(child, run);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_NE(run.standardOutput.find(c.shown), std::string::npos) << run.standardOutput;
+  }
 #endif
 }
 
