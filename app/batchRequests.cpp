@@ -44,23 +44,21 @@ std::string_view restOfRequest(std::string_view line, std::string_view field) {
 }
 
 void appendCsvField(std::string& row, std::string_view field, bool terminal) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    if (terminal) {
-      appendPrintable(row, field);
-    } else {
-      row.append(field);
-    }
-    return;
-  }
-  row += '"';
-  for (std::size_t start = 0;;) {
-    const std::size_t quote = field.find('"', start);
-    const std::string_view part = field.substr(start, quote - start);
+  const auto put = [&](std::string_view part) {
     if (terminal) {
       appendPrintable(row, part);
     } else {
       row.append(part);
     }
+  };
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    put(field);
+    return;
+  }
+  row += '"';
+  for (std::size_t start = 0;;) {
+    const std::size_t quote = field.find('"', start);
+    put(field.substr(start, quote - start));
     if (quote == std::string_view::npos) break;
     row += "\"\"";
     start = quote + 1;

@@ -96,8 +96,9 @@ std::string helpText() {
       "from a pipe or a file it reads the answers from it, one a line (the last one\n"
       "also without its line end), and writes a transcript of the screen to standard\n"
       "output. Environment: 87, CGASNOWCHK, HERC, VGA (Y or N).\n"
-      "Exit status: 0; 1 when a --batch row has an error; 2 for a usage error or a\n"
-      "terminal too narrow; 70 for an internal fault.\n";
+      "Exit status: 0; 1 when a --batch row has an error; 2 for a usage error, a\n"
+      "terminal too narrow, or a --batch file or output that fails; 70 for an\n"
+      "internal fault.\n";
   return text;
 }
 

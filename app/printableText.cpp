@@ -22,8 +22,6 @@ std::string printable(std::string_view bytes) {
   return text;
 }
 
-// Appended rather than concatenated with +, which GCC 12 reports as an
-// overlapping copy.
 std::string quotedPrintable(std::string_view bytes) {
   std::string text = "'";
   appendPrintable(text, bytes);

@@ -3,7 +3,7 @@
 // promise of the string values, say) ends the run through the host's undo
 // path like every other end (the terminal or console gets its mode back, the
 // screen stays), then one line on standard error names the fault and the
-// exit status is internalFaultStatus, never the design's 0.
+// exit status is internalFaultStatus, not the 0 of every other end.
 #pragma once
 
 #include <cstdio>
