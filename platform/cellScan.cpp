@@ -121,14 +121,13 @@ LineScan scanRowBySixteen(const std::uint8_t* cells, char* out) {
   return lineOfGroups<count, groups>(characters, notPlainAny);
 }
 
-constexpr bool bySixteen = fastPaths;
 #endif
 
 }  // namespace
 
 LineScan scanLine(const std::uint8_t* cells, std::size_t count, char* out) {
 #if defined(__SSE2__)
-  if constexpr (bySixteen) {
+  if constexpr (fastPaths) {
     if (count == wideColumns) return scanRowBySixteen<wideColumns>(cells, out);
     if (count == narrowColumns) return scanRowBySixteen<narrowColumns>(cells, out);
   }

@@ -4,6 +4,7 @@
 
 #include "platform/biosKeys.h"
 #include "platform/codePage437.h"
+#include "platform/fastPaths.h"
 
 namespace daycount::platform {
 
@@ -132,9 +133,11 @@ Key KeyDecoder::ownKey(std::uint8_t byte) {
 bool KeyDecoder::decodeAtOnce(std::uint8_t byte, Key& key) {
   if (!idle_) return false;
   // The usual byte, an answer byte, is one of alone's own keys.
-  if (isAnswerByte(byte)) {
-    key = ownKey(byte);
-    return true;
+  if constexpr (fastPaths) {
+    if (isAnswerByte(byte)) {
+      key = ownKey(byte);
+      return true;
+    }
   }
   if (byte == '\n' && line_ == Line::afterCarriageReturn)
     return false;  // no key: taken the long way

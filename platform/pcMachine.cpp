@@ -253,14 +253,12 @@ void PcMachine::takePage() {
 }
 
 void PcMachine::letWritesThrough() {
-  lettingThrough_ = true;
   through_.page = &page_;
   through_.bios = bios_.data();
   if (videoMemoryWritten_) through_.segment = pageSegment_;
 }
 
 void PcMachine::watchEveryWrite() {
-  lettingThrough_ = false;
   through_ = WriteThrough{};
   through_.pageBytes = static_cast<std::uint32_t>(pageBytes_);
 }
@@ -306,7 +304,7 @@ void PcMachine::storeCells(std::uint16_t segment, std::uint16_t offset,
                            std::uint8_t attribute) {
   videoMemoryWritten_ = true;
   // Video memory written: from now on the page's stores may be let through.
-  if (lettingThrough_) through_.segment = pageSegment_;
+  if (through_.bios != nullptr) through_.segment = pageSegment_;
   if (!insidePage(segment, offset, count)) {
     storeCellsOffPage(segment, offset, characters, count, attribute);
     return;

@@ -240,7 +240,6 @@ class PcMachine : public Platform {
   int paletteWrites_ = 0;
   int statusReads_ = 0;
   bool videoMemoryWritten_ = false;
-  bool lettingThrough_ = false;
   WriteThrough through_;
 };
 

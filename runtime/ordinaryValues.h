@@ -31,15 +31,6 @@ inline bool ordinary(ExtendedReal x) {
   return (x.significand & integerBit) != 0 && e >= bias - ordinaryRange && e < bias + ordinaryRange;
 }
 
-// An ordinary value with no fraction bits: a zero or a normal number from 1 up
-// whose significand ends in zeros below the point.
-inline bool integral(ExtendedReal x) {
-  if (isZero(x)) return true;
-  const int e = x.biasedExponent() - bias;  // ordinary: (-4096, 4096)
-  if (e < 0) return false;
-  return e >= 63 || (x.significand << (e + 1)) == 0;
-}
-
 // An ordinary value with no fraction bits below 2^62 in magnitude, as a
 // signed integer (a zero of either sign is 0). Sums, differences, products
 // that fit 64 bits and quotients without remainder of two such values are

@@ -30,9 +30,11 @@
 
 namespace daycount {
 
-// Debug and sanitizer builds check every proven access against its region's
-// bound all the same: an access whose proof does not hold then stops there,
-// where it is made, instead of reading or writing past its record.
+// Debug and sanitizer builds check what each proven accessor itself reaches
+// (the word read or written, the place handed out) against its region's bound
+// all the same: an access whose proof does not hold then stops there, where it
+// is made, instead of reading or writing past its record. A field read through
+// a place handed out rests on the check made before it.
 #if !defined(NDEBUG) || defined(DAYCOUNT_STORE_SANITIZED)
 inline constexpr bool checkProvenAccess = true;
 #else
