@@ -34,12 +34,8 @@ class DescriptorBatchStreams final : public BufferedBatchStreams {
   }
 
   void writeError(std::string_view line) override {
-    for (std::size_t done = 0; done < line.size();) {
-      const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
+    errors_.append(line);
+    errors_.flush();
   }
   bool outputIsTerminal() const override { return terminal_; }
 
@@ -74,6 +70,7 @@ class DescriptorBatchStreams final : public BufferedBatchStreams {
   }
 
   bool terminal_;
+  DescriptorWriter errors_{STDERR_FILENO};
   int fd_ = -1;
   bool sigpipeIgnored_ = false;
   struct sigaction previousSigpipe_ {};

@@ -26,10 +26,8 @@ class HandleBatchStreams final : public BufferedBatchStreams {
   ~HandleBatchStreams() override { closeSource(); }
 
   void writeError(std::string_view line) override {
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    errors_.append(line);
+    errors_.flush();
   }
   bool outputIsTerminal() const override { return terminal_; }
 
@@ -62,6 +60,7 @@ class HandleBatchStreams final : public BufferedBatchStreams {
   }
 
   bool terminal_;
+  HandleWriter errors_{GetStdHandle(STD_ERROR_HANDLE)};
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   bool owned_ = false;
 };
